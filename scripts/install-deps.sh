@@ -1,0 +1,19 @@
+#!/bin/sh
+# Installs the Debian packages this project needs; only the missing ones.
+# Usage: scripts/install-deps.sh [--no-gui]
+set -eu
+pkgs="g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev time"
+if [ "${1:-}" != "--no-gui" ]; then
+  pkgs="$pkgs qt6-base-dev qt6-charts-dev libgl-dev fonts-dejavu-core fontconfig xvfb xauth"
+fi
+missing=""
+for p in $pkgs; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing

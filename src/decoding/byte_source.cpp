@@ -1,0 +1,55 @@
+#include "decoding/byte_source.h"
+
+#include <cerrno>
+#include <system_error>
+
+namespace oribi2 {
+
+bool MemorySource::Refill() {
+  if (given_ || bytes_.empty()) return false;
+  given_ = true;
+  pos_ = bytes_.data();
+  end_ = bytes_.data() + bytes_.size();
+  return true;
+}
+
+namespace {
+constexpr std::size_t kReadChunk = 1 << 16;
+
+std::string SystemReason(int err, const char* fallback) {
+  return err != 0 ? std::generic_category().message(err) : std::string(fallback);
+}
+}  // namespace
+
+FileSource::FileSource(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    open_error_ = std::make_error_code(std::errc::is_a_directory).message();
+    return;
+  }
+  errno = 0;
+  in_.open(path, std::ios::binary | std::ios::in);
+  if (!in_.is_open()) {
+    open_error_ = SystemReason(errno, "cannot open file");
+    return;
+  }
+  open_ = true;
+  buffer_.resize(kReadChunk);
+}
+
+bool FileSource::Refill() {
+  if (!open_ || !error_.empty()) return false;
+  errno = 0;
+  in_.read(reinterpret_cast<char*>(buffer_.data()), static_cast<std::streamsize>(buffer_.size()));
+  const auto got = static_cast<std::size_t>(in_.gcount());
+  if (in_.bad()) {
+    error_ = SystemReason(errno, "read error");
+    return false;
+  }
+  if (got == 0) return false;
+  pos_ = buffer_.data();
+  end_ = buffer_.data() + got;
+  return true;
+}
+
+}  // namespace oribi2

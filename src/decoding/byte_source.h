@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace oribi2 {
+
+// A byte stream read one byte at a time through a buffer: one virtual call per buffer, not per
+// byte. The end is reached when a read finds no byte; a read error ends the stream as well and
+// is kept in Error().
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+
+  // The next byte, or -1 when no byte is left.
+  int Next() {
+    if (pos_ == end_ && !Refill()) {
+      end_reached_ = true;
+      return -1;
+    }
+    return *pos_++;
+  }
+  bool EndReached() const { return end_reached_; }
+  // Empty unless reading failed; then the system's reason.
+  const std::string& Error() const { return error_; }
+
+ protected:
+  // Points pos_ and end_ at the next bytes; false when there are none.
+  virtual bool Refill() = 0;
+
+  const std::uint8_t* pos_ = nullptr;
+  const std::uint8_t* end_ = nullptr;
+  std::string error_;
+
+ private:
+  bool end_reached_ = false;
+};
+
+// Bytes held in memory; they must outlive the source.
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+ private:
+  bool Refill() override;
+  std::span<const std::uint8_t> bytes_;
+  bool given_ = false;
+};
+
+// A file opened read-only as raw bytes; it is never created.
+class FileSource final : public ByteSource {
+ public:
+  explicit FileSource(const std::filesystem::path& path);
+  bool IsOpen() const { return open_; }
+  // Why the file could not be opened, as the system says it.
+  const std::string& OpenError() const { return open_error_; }
+
+ private:
+  bool Refill() override;
+  std::ifstream in_;
+  std::vector<std::uint8_t> buffer_;
+  bool open_ = false;
+  std::string open_error_;
+};
+
+}  // namespace oribi2

@@ -1,0 +1,71 @@
+#include <exception>
+
+#include "decoding/decoder.h"
+#include "exports/output_path.h"
+#include "exports/telemetry_table.h"
+
+namespace oribi2 {
+
+// A run is strict until it appends its first record: the first failure ends it with false.
+// From then on it is lenient: failures are noted in the report and the run goes on.
+bool Decoder::DecodeLogFile(const std::filesystem::path& path) {
+  last_run_ = RunReport{};
+  last_run_.log = path;
+  ResetCounts();
+  abandon_ = false;
+  pending_stamp_.reset();
+  bool lenient = false;
+  // Every exit goes through here so the report always carries the counts.
+  auto end_run = [&](bool result) {
+    last_run_.counts = counts_;
+    last_run_.ended_normally = result;
+    return result;
+  };
+  auto fail = [&](std::string what, std::string reason) {
+    last_run_.failures.push_back({path, std::move(what), std::move(reason)});
+    return !lenient;  // true: the failure ends the run
+  };
+
+  for (DecodeRunListener* l : listeners_) l->RunStarted();
+  reader_.ClearEscapePending();
+  {
+    FileSource file(path);
+    if (!file.IsOpen()) {
+      fail("cannot open", file.OpenError());
+      return end_run(false);
+    }
+    do {
+      const FrameStatus status = reader_.ReadFrame(file);
+      if (status != FrameStatus::Skipped && AcceptFrame(status)) lenient = true;
+      for (DecodeRunListener* l : listeners_) l->FrameDone();
+      if (abandon_) {
+        fail("abandoned", "the program is ending");
+        return end_run(false);
+      }
+    } while (!file.EndReached());
+    // A read error ends the reading like the end of the file.
+    if (!file.Error().empty() && fail("read error", file.Error())) return end_run(false);
+  }
+
+  const std::string table_error =
+      WriteTelemetryTable(path, store_, RecordCount(), decimal_separator_);
+  const auto table_path = DerivedOutputPath(path, kTableSuffix);
+  if (table_error.empty()) {
+    last_run_.table = table_path;
+  } else {
+    last_run_.failures.push_back({table_path, "table not written", table_error});
+    if (!lenient) return end_run(false);
+  }
+
+  last_run_.counts = counts_;
+  for (DecodeRunListener* l : listeners_) {
+    try {
+      l->RunFinished(RecordCount());
+    } catch (const std::exception& e) {
+      if (fail("listener failed", e.what())) return end_run(false);
+    }
+  }
+  return end_run(true);
+}
+
+}  // namespace oribi2

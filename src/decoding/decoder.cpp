@@ -1,0 +1,73 @@
+#include "decoding/decoder.h"
+
+#include <utility>
+
+#include "decoding/channel_table.h"
+#include "decoding/channel_values.h"
+
+namespace oribi2 {
+
+Decoder::Decoder(TimeSource* time) : time_(time != nullptr ? time : &system_time_) {}
+
+std::optional<TimePoint> Decoder::ReceptionTime() const {
+  const FrameBytes& f = reader_.FrameBuffer();
+  std::int64_t millis = 0;
+  for (int pos = 2; pos <= kTimestampFrameLength; ++pos) {
+    millis = static_cast<std::int64_t>(static_cast<std::uint64_t>(millis) << 8 |
+                                       f[static_cast<std::size_t>(pos - 1)]);
+  }
+  // Far outside any reception time: the frame carries something else.
+  if (millis < 0 || millis > 253402300799999) return std::nullopt;
+  return TimePoint(
+      std::chrono::duration_cast<TimePoint::duration>(std::chrono::milliseconds(millis)));
+}
+
+bool Decoder::AcceptFrame(FrameStatus status) {
+  ++counts_.frames_read;
+  // A reception time stamps the frame right after it, whatever becomes of that frame.
+  const std::optional<TimePoint> stamp = std::exchange(pending_stamp_, std::nullopt);
+  const FrameBytes& frame = reader_.FrameBuffer();
+  const std::int64_t length = reader_.FramePos();
+
+  if (length == 0) {
+    // Only a lone escape stood between the FENDs.
+    ++counts_.rejected_malformed;
+    return false;
+  }
+  if (frame[0] == kTimestampCommand) {
+    if (status == FrameStatus::Complete && length == kTimestampFrameLength &&
+        !reader_.Malformed()) {
+      pending_stamp_ = ReceptionTime();
+    }
+    ++counts_.rejected_command9;
+    return false;
+  }
+  if (length < kAddressEnd) {
+    ++counts_.rejected_too_short;
+    return false;
+  }
+  if (SourceAddress(frame).find(kSpacecraftCall) == std::string::npos) {
+    ++counts_.rejected_other_source;
+    return false;
+  }
+  if (status == FrameStatus::CutOff) {
+    ++counts_.rejected_cut_off;
+    return false;
+  }
+  if (length < kLastSamplePosition) {
+    ++counts_.rejected_too_short;
+    return false;
+  }
+  if (reader_.Malformed()) {
+    ++counts_.rejected_malformed;
+    return false;
+  }
+
+  TelemetryRecord& record = store_.Append();
+  record.Timestamp = time_->Format(stamp ? *stamp : time_->Now());
+  FillChannelValues(frame, record, last_heading_);
+  ++counts_.records_appended;
+  return true;
+}
+
+}  // namespace oribi2

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+
+#include "decoding/byte_source.h"
+#include "decoding/frame_readers.h"
+
+namespace oribi2 {
+
+inline constexpr std::uint8_t kFend = 0xC0;
+inline constexpr std::uint8_t kFesc = 0xDB;
+inline constexpr std::uint8_t kTfend = 0xDC;
+inline constexpr std::uint8_t kTfesc = 0xDD;
+
+enum class FrameStatus {
+  Complete,  // a frame ended by a FEND fills the buffer from position 1
+  CutOff,    // the end of the stream came before the frame's closing FEND
+  Skipped,   // no frame: only FENDs were left before the end of the stream
+};
+
+// Splits a KISS byte stream into frames. Every FEND ends the frame in progress; every non-empty
+// run of bytes between two FENDs is a frame, the bytes before the first FEND included; a run of
+// FENDs makes no frame. The frame is unescaped into FrameBuffer by position (position 1 is the
+// KISS command byte). Bytes beyond position 512 are dropped. The buffer is never cleared, so
+// only positions 1 to FrameLength() belong to the frame read last.
+class KissReader {
+ public:
+  // Reads bytes up to and including the next frame's closing FEND, one at a time, with no
+  // look-ahead. Allocates nothing.
+  FrameStatus ReadFrame(ByteSource& file);
+
+  const FrameBytes& FrameBuffer() const { return frame_buffer_; }
+  // Positions of the frame read last (data bytes, its closing FEND not counted), even beyond
+  // the 512 kept in the buffer.
+  std::int64_t FramePos() const { return frame_pos_; }
+  // Positions of the frame read last that the buffer holds.
+  int FrameLength() const {
+    return frame_pos_ < kFrameBufferSize ? static_cast<int>(frame_pos_) : kFrameBufferSize;
+  }
+  // The frame read last broke the escape rules (FESC not followed by TFEND or TFESC).
+  bool Malformed() const { return malformed_; }
+  bool EscapePending() const { return escape_pending_; }
+  int LastByte() const { return last_byte_; }
+
+  void ClearEscapePending() { escape_pending_ = false; }
+
+ private:
+  void Store(std::uint8_t byte) {
+    ++frame_pos_;
+    if (frame_pos_ <= kFrameBufferSize)
+      frame_buffer_[static_cast<std::size_t>(frame_pos_ - 1)] = byte;
+  }
+
+  FrameBytes frame_buffer_{};
+  std::int64_t frame_pos_ = 0;
+  bool escape_pending_ = false;
+  bool malformed_ = false;
+  int last_byte_ = 0;
+};
+
+}  // namespace oribi2

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "decoding/telemetry_record.h"
+
+namespace oribi2 {
+
+// The records of the current batch, numbered 1 to RecordCount(). It grows in fixed chunks, so
+// appending never moves or copies earlier records and peak memory stays close to the records'
+// own size.
+class RecordStore {
+ public:
+  std::int64_t RecordCount() const { return count_; }
+
+  // Record i, 1 <= i <= RecordCount().
+  const TelemetryRecord& Records(std::int64_t i) const { return Slot(i - 1); }
+  TelemetryRecord& Records(std::int64_t i) { return Slot(i - 1); }
+
+  // Appends a record at RecordCount() + 1 and returns it, with empty time and zero values.
+  TelemetryRecord& Append();
+
+  // Starts a new batch: RecordCount() becomes 0 and the earlier records are gone.
+  void Reset();
+
+ private:
+  static constexpr std::int64_t kChunkSize = 4096;
+
+  TelemetryRecord& Slot(std::int64_t index) const {
+    return chunks_[static_cast<std::size_t>(index / kChunkSize)]
+                  [static_cast<std::size_t>(index % kChunkSize)];
+  }
+
+  std::vector<std::unique_ptr<TelemetryRecord[]>> chunks_;
+  std::int64_t count_ = 0;
+};
+
+}  // namespace oribi2

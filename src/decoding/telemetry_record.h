@@ -1,0 +1,18 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+namespace oribi2 {
+
+inline constexpr int kChannelCount = 31;
+
+// One decoded beacon: the time text it was stamped with and its calibrated channel values,
+// indexed by channel number 0 to 30.
+struct TelemetryRecord {
+  std::string Timestamp;
+  std::array<double, kChannelCount> Values{};
+};
+
+}  // namespace oribi2

@@ -1,0 +1,179 @@
+#include "exports/number_text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <locale>
+#include <stdexcept>
+
+namespace oribi2 {
+namespace {
+
+constexpr int kSignificantDigits = 15;
+
+// The value's decimal form with 15 significant digits: digits d0 d1 ... d14 meaning
+// d0.d1...d14 x 10^exponent.
+struct Decimal15 {
+  bool negative = false;
+  std::array<char, kSignificantDigits> digits{};
+  int exponent = 0;
+};
+
+Decimal15 ToDecimal15(double value) {
+  std::array<char, 40> buf{};
+  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value,
+                                 std::chars_format::scientific, kSignificantDigits - 1);
+  Decimal15 d;
+  const char* p = buf.data();
+  if (*p == '-') {
+    d.negative = true;
+    ++p;
+  }
+  d.digits[0] = *p++;
+  ++p;  // '.'
+  for (int i = 1; i < kSignificantDigits; ++i) d.digits[static_cast<std::size_t>(i)] = *p++;
+  ++p;  // 'e'
+  const bool exp_negative = *p == '-';
+  ++p;
+  int exponent = 0;
+  std::from_chars(p, res.ptr, exponent);
+  d.exponent = exp_negative ? -exponent : exponent;
+  return d;
+}
+
+std::string NonFiniteText(double value) {
+  if (std::isnan(value)) return "NaN";
+  return value < 0 ? "-Infinity" : "Infinity";
+}
+
+// Appends n / 100 with two decimals.
+void AppendCents(std::string& out, std::uint64_t cents, bool negative, char separator) {
+  std::array<char, 24> buf{};
+  char* end = std::to_chars(buf.data(), buf.data() + buf.size(), cents).ptr;
+  auto len = static_cast<std::size_t>(end - buf.data());
+  if (negative && cents != 0) out.push_back('-');
+  if (len < 3) {
+    out.push_back('0');
+    out.push_back(separator);
+    if (len < 2) out.push_back('0');
+    out.append(buf.data(), len);
+    return;
+  }
+  out.append(buf.data(), len - 2);
+  out.push_back(separator);
+  out.append(end - 2, 2);
+}
+
+// Rounds the 15-digit form to two decimals, half away from zero, in decimal arithmetic.
+void AppendFixedSlow(std::string& out, double value, char separator) {
+  const Decimal15 d = ToDecimal15(value);
+  // Digit i stands at the place 10^(exponent - i); keep the places down to 10^-2.
+  const int keep = d.exponent + 3;  // number of digits from d0 down to 10^-2
+  std::string kept;
+  bool round_up = false;
+  if (keep <= 0) {
+    round_up = keep == 0 && d.digits[0] >= '5';
+  } else {
+    for (int i = 0; i < keep; ++i) {
+      kept.push_back(i < kSignificantDigits ? d.digits[static_cast<std::size_t>(i)] : '0');
+    }
+    round_up = keep < kSignificantDigits && d.digits[static_cast<std::size_t>(keep)] >= '5';
+  }
+  if (round_up) {
+    int i = static_cast<int>(kept.size()) - 1;
+    while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9')
+      kept[static_cast<std::size_t>(i--)] = '0';
+    if (i < 0) {
+      kept.insert(kept.begin(), '1');
+    } else {
+      ++kept[static_cast<std::size_t>(i)];
+    }
+  }
+  while (kept.size() < 3) kept.insert(kept.begin(), '0');
+  if (d.negative && kept.find_first_not_of('0') != std::string::npos) out.push_back('-');
+  out.append(kept, 0, kept.size() - 2);
+  out.push_back(separator);
+  out.append(kept, kept.size() - 2, 2);
+}
+
+}  // namespace
+
+std::string GeneralNumberText(double value, char decimal_separator) {
+  if (!std::isfinite(value)) return NonFiniteText(value);
+  if (value == 0) return "0";
+  const Decimal15 d = ToDecimal15(value);
+  int n = kSignificantDigits;
+  while (n > 1 && d.digits[static_cast<std::size_t>(n - 1)] == '0') --n;
+  std::string out;
+  if (d.negative) out.push_back('-');
+  if (d.exponent < 0) {
+    out.push_back('0');
+    out.push_back(decimal_separator);
+    out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
+    out.append(d.digits.data(), static_cast<std::size_t>(n));
+    return out;
+  }
+  const int integer_digits = d.exponent + 1;
+  for (int i = 0; i < integer_digits; ++i) {
+    out.push_back(i < n ? d.digits[static_cast<std::size_t>(i)] : '0');
+  }
+  if (n > integer_digits) {
+    out.push_back(decimal_separator);
+    out.append(d.digits.data() + integer_digits, static_cast<std::size_t>(n - integer_digits));
+  }
+  return out;
+}
+
+void AppendFixedText(std::string& out, double value, char decimal_separator) {
+  if (!std::isfinite(value)) {
+    out += NonFiniteText(value);
+    return;
+  }
+  const double magnitude = std::fabs(value);
+  // Fast path: below 10^12 the 15-digit form differs from the value by less than x * 1e-14
+  // hundredths, so unless x lies that close to a half, rounding x itself gives the same result.
+  if (magnitude < 1e12) {
+    const double x = magnitude * 100;
+    const double whole = std::floor(x);
+    const double frac = x - whole;
+    if (std::fabs(frac - 0.5) > x * 1e-14) {
+      const auto cents = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+      AppendCents(out, cents, value < 0, decimal_separator);
+      return;
+    }
+  }
+  AppendFixedSlow(out, value, decimal_separator);
+}
+
+std::string FixedText(double value, char decimal_separator) {
+  std::string out;
+  AppendFixedText(out, value, decimal_separator);
+  return out;
+}
+
+std::string IntegerText(double value) {
+  if (std::isnan(value)) return "0";
+  double rounded = std::nearbyint(value);
+  constexpr double kLimit = 9223372036854775807.0;
+  std::int64_t n = 0;
+  if (rounded >= kLimit) {
+    n = INT64_MAX;
+  } else if (rounded <= -kLimit) {
+    n = INT64_MIN;
+  } else {
+    n = static_cast<std::int64_t>(rounded);
+  }
+  std::array<char, 24> buf{};
+  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), n);
+  return std::string(buf.data(), res.ptr);
+}
+
+char SystemDecimalSeparator() {
+  try {
+    return std::use_facet<std::numpunct<char>>(std::locale("")).decimal_point();
+  } catch (const std::runtime_error&) {
+    return '.';
+  }
+}
+
+}  // namespace oribi2

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace oribi2 {
+
+// Number texts of the displays and files. None depends on the C locale: the decimal separator
+// is given by the caller.
+
+// The double rounded to 15 significant digits, without trailing zeros or a trailing separator,
+// never in exponent form and never "-0": 50, -0.366108, 0.000001.
+std::string GeneralNumberText(double value, char decimal_separator);
+
+// Exactly two decimals: the value's 15-significant-digit decimal form rounded half away from
+// zero (2.675 gives 2.68, -0.015 gives -0.02); zero is written 0.00, never -0.00.
+std::string FixedText(double value, char decimal_separator);
+// Appends the same text to `out` without a temporary string.
+void AppendFixedText(std::string& out, double value, char decimal_separator);
+
+// The value rounded to the nearest integer, ties to even, in decimal: 89.5 gives 90, 90.5 gives
+// 90. Values beyond 64 bits are clamped.
+std::string IntegerText(double value);
+
+// The decimal separator of the C++ user locale ("" locale), '.' when it cannot be told.
+char SystemDecimalSeparator();
+
+}  // namespace oribi2
