@@ -1,0 +1,117 @@
+// oribi2-loggen: writes a synthetic ground-station log of one pass.
+#include <charconv>
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "loggen/log_generator.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: oribi2-loggen [--beacons N] [--seed S] [--other-stations] [--timestamps]\n"
+    "                     [--awkward] [--start-ms MS] [--interval-ms MS] --out FILE\n"
+    "  --beacons N       spacecraft beacons in the pass (default 300)\n"
+    "  --seed S          32-bit seed; the same seed gives the same file (default 1)\n"
+    "  --other-stations  interleave frames of other stations\n"
+    "  --timestamps      precede each data frame with a reception-time frame\n"
+    "  --awkward         add damaged and unusual KISS framing\n"
+    "  --start-ms MS     reception time of the first beacon, ms since 1970 UTC\n"
+    "  --interval-ms MS  time between beacons (default 10000)\n"
+    "  --out FILE        file to write\n";
+
+template <typename T>
+std::optional<T> ParseNumber(std::string_view text) {
+  T value{};
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+template <typename T>
+std::string ToString(T value) {
+  char buf[32];
+  const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  return ec == std::errc() ? std::string(buf, ptr) : std::string("?");
+}
+
+int Usage(std::string_view problem) {
+  std::cerr << "oribi2-loggen: " << problem << "\n" << kUsage;
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  oribi2::loggen::PassOptions options;
+  std::string out_path;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--other-stations") {
+      options.other_stations = true;
+      continue;
+    }
+    if (arg == "--timestamps") {
+      options.timestamps = true;
+      continue;
+    }
+    if (arg == "--awkward") {
+      options.awkward = true;
+      continue;
+    }
+    if (i + 1 >= argc) return Usage(std::string(arg) + " needs a value");
+    const std::string_view value = argv[++i];
+    bool ok = true;
+    if (arg == "--out") {
+      out_path = value;
+      ok = !value.empty();
+    } else if (arg == "--beacons") {
+      const auto n = ParseNumber<std::int64_t>(value);
+      ok = n.has_value() && *n >= 0;
+      if (ok) options.beacons = *n;
+    } else if (arg == "--seed") {
+      const auto n = ParseNumber<std::uint32_t>(value);
+      ok = n.has_value();
+      if (ok) options.seed = *n;
+    } else if (arg == "--start-ms") {
+      const auto n = ParseNumber<std::int64_t>(value);
+      ok = n.has_value();
+      if (ok) options.start_unix_millis = *n;
+    } else if (arg == "--interval-ms") {
+      const auto n = ParseNumber<std::int64_t>(value);
+      ok = n.has_value() && *n >= 100 && *n <= 86'400'000;
+      if (ok) options.interval_ms = *n;
+    } else {
+      return Usage("unknown option " + std::string(arg));
+    }
+    if (!ok) return Usage("bad value for " + std::string(arg) + ": " + std::string(value));
+  }
+  if (out_path.empty()) return Usage("--out FILE is required");
+
+  std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    std::cerr << "oribi2-loggen: cannot open " << out_path << "\n";
+    return 1;
+  }
+  const oribi2::loggen::PassSummary s = oribi2::loggen::WritePass(options, out);
+  out.close();
+  if (!out) {
+    std::cerr << "oribi2-loggen: error writing " << out_path << "\n";
+    return 1;
+  }
+  std::cout << out_path << ": " << ToString(s.bytes) << " bytes, " << ToString(s.frames)
+            << " frames, " << ToString(s.beacons_written) << " beacons ("
+            << ToString(s.beacons_accepted) << " valid), " << ToString(s.station_frames)
+            << " other stations, " << ToString(s.timestamp_frames) << " timestamps, "
+            << ToString(s.junk_frames) << " junk\n";
+  return 0;
+}
