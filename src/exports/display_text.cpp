@@ -1,0 +1,33 @@
+#include "exports/display_text.h"
+
+#include <cmath>
+
+#include "decoding/channel_table.h"
+#include "exports/number_text.h"
+
+namespace oribi2 {
+
+std::string DisplayText(int channel, double value, char decimal_separator) {
+  return Channel(channel).display == DisplayClass::kInteger ? IntegerText(value)
+                                                            : FixedText(value, decimal_separator);
+}
+
+std::string FormatUptime(std::int64_t seconds) {
+  const auto s = static_cast<double>(seconds);
+  const double d = std::floor(s / 86400);
+  const double h = std::floor((s - 86400 * d) / 3600);
+  const double m = std::floor((s - 86400 * d - 3600 * h) / 60);
+  const double sec = s - 86400 * d - 3600 * h - 60 * m;
+  auto two = [](double v) {
+    const auto n = static_cast<int>(v);
+    return std::string(n < 10 ? "0" : "") + std::to_string(n);
+  };
+  return GeneralNumberText(d, '.') + "d " + two(h) + ":" + two(m) + ":" + two(sec);
+}
+
+std::string UptimeText(double tickcount_low_ms) {
+  const double seconds = std::nearbyint(tickcount_low_ms / 1000);
+  return FormatUptime(static_cast<std::int64_t>(seconds)) + std::string(kUptimeSuffix);
+}
+
+}  // namespace oribi2

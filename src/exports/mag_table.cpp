@@ -1,0 +1,34 @@
+#include "exports/mag_table.h"
+
+#include "exports/number_text.h"
+#include "exports/output_path.h"
+#include "exports/text_file_writer.h"
+
+namespace oribi2 {
+
+std::string MagTableLine(const TelemetryRecord& record, char decimal_separator) {
+  const auto& v = record.Values;
+  std::string line = record.Timestamp;
+  for (int ch : {22, 23, 24, 29}) {
+    line += ';';
+    line += GeneralNumberText(v[static_cast<std::size_t>(ch)] / 1000, decimal_separator);
+  }
+  line += ';';
+  line += GeneralNumberText(v[30], decimal_separator);
+  return line;
+}
+
+std::filesystem::path WriteMagTable(const std::filesystem::path& current_file,
+                                    const RecordStore& store, std::int64_t count,
+                                    char decimal_separator, std::string& error) {
+  TextFileWriter out(DerivedOutputPath(current_file, kMagSuffix), current_file);
+  out.WriteLine(kMagTableHeader);
+  for (std::int64_t i = 1; i <= count && out.ok(); ++i) {
+    out.WriteLine(MagTableLine(store.Records(i), decimal_separator));
+  }
+  out.Commit();
+  error = out.Error();
+  return out.Target();
+}
+
+}  // namespace oribi2

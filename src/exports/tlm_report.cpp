@@ -1,0 +1,34 @@
+#include "exports/tlm_report.h"
+
+#include "decoding/message_sink.h"
+#include "exports/output_path.h"
+#include "exports/text_file_writer.h"
+
+namespace oribi2 {
+
+std::string PadRight(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+std::vector<std::string> TlmReportLines(const PanelRows& rows) {
+  std::vector<std::string> lines{std::string(kProgramTitle), std::string(55, '='), ""};
+  for (std::size_t i = 0; i < rows.size(); i += 2) {
+    const PanelRow& a = rows[i];
+    const PanelRow& b = rows[i + 1];
+    lines.push_back(PadRight(a.label, 32) + PadRight(a.value, 10) + PadRight(a.unit, 10) + " |  " +
+                    PadRight(b.label, 32) + PadRight(b.value, 10) + PadRight(b.unit, 8));
+  }
+  return lines;
+}
+
+std::filesystem::path WriteTlmReport(const std::filesystem::path& current_file,
+                                     const PanelRows& rows, std::string& error) {
+  TextFileWriter out(DerivedOutputPath(current_file, kReportSuffix), current_file);
+  for (const std::string& line : TlmReportLines(rows)) out.WriteLine(line);
+  out.Commit();
+  error = out.Error();
+  return out.Target();
+}
+
+}  // namespace oribi2

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace oribi2 {
+
+// What the panel shows for one channel: its label, its value text and its unit.
+struct PanelRow {
+  std::string label;
+  std::string value;
+  std::string unit;
+};
+
+inline constexpr int kReportChannels = 28;  // channels 0 to 27, in pairs
+using PanelRows = std::array<PanelRow, kReportChannels>;
+
+// `text` followed by spaces up to `width`; never cut.
+std::string PadRight(std::string text, std::size_t width);
+
+// The report's 17 lines: the title, 55 "=", an empty line, then one line per channel pair
+// (0, 1) ... (26, 27).
+std::vector<std::string> TlmReportLines(const PanelRows& rows);
+
+// Writes the report at the ".tlm" path derived from `current_file`, whole or not at all, never
+// over `current_file`. Returns the written path, or the reason in `error`.
+std::filesystem::path WriteTlmReport(const std::filesystem::path& current_file,
+                                     const PanelRows& rows, std::string& error);
+
+}  // namespace oribi2
