@@ -29,9 +29,9 @@ std::uint64_t SplitMix(std::uint64_t z) {
   return z ^ (z >> 31);
 }
 
-// Nearby seeds and indices must not give correlated mt19937 streams.
-std::uint32_t StreamSeed(std::uint32_t seed, std::uint64_t salt, std::uint64_t index) {
-  return static_cast<std::uint32_t>(SplitMix(SplitMix(seed ^ salt) ^ index) >> 32);
+// Nearby seeds must not give correlated mt19937 streams.
+std::uint32_t StreamSeed(std::uint32_t seed, std::uint64_t salt) {
+  return static_cast<std::uint32_t>(SplitMix(seed ^ salt) >> 32);
 }
 
 // Per-beacon noise. Seeding an mt19937 for every beacon would dominate the
@@ -231,7 +231,7 @@ class PassBuilder {
       : options_(options),
         sink_(sink),
         profile_(MakePassProfile(options.seed, options.interval_ms)),
-        events_(StreamSeed(options.seed, kEventSalt, 0)),
+        events_(StreamSeed(options.seed, kEventSalt)),
         plan_(options.beacons, options.awkward) {}
 
   PassSummary Run() {
@@ -363,7 +363,7 @@ PassSummary BuildPass(const PassOptions& options, Sink& sink) {
 }  // namespace
 
 PassProfile MakePassProfile(std::uint32_t seed, std::int64_t interval_ms) {
-  std::mt19937 rng(StreamSeed(seed, kProfileSalt, 0));
+  std::mt19937 rng(StreamSeed(seed, kProfileSalt));
   PassProfile p;
   p.seed = seed;
   p.interval_ms = interval_ms;
