@@ -19,8 +19,9 @@ std::string FormatUptime(std::int64_t seconds) {
   const double m = std::floor((s - 86400 * d - 3600 * h) / 60);
   const double sec = s - 86400 * d - 3600 * h - 60 * m;
   auto two = [](double v) {
-    const auto n = static_cast<int>(v);
-    return std::string(n < 10 ? "0" : "") + std::to_string(n);
+    std::string text = std::to_string(static_cast<int>(v));
+    if (v < 10) text.insert(text.begin(), '0');
+    return text;
   };
   return GeneralNumberText(d, '.') + "d " + two(h) + ":" + two(m) + ":" + two(sec);
 }

@@ -12,7 +12,11 @@ std::string FixedTimeSource::Format(TimePoint time) {
   const auto day = std::chrono::floor<std::chrono::days>(time);
   const std::chrono::year_month_day ymd{day};
   const std::chrono::hh_mm_ss hms{std::chrono::floor<std::chrono::seconds>(time - day)};
-  auto two = [](long v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  auto two = [](long v) {
+    std::string text = std::to_string(v);
+    if (v < 10) text.insert(text.begin(), '0');
+    return text;
+  };
   return std::to_string(static_cast<int>(ymd.year())) + "-" +
          two(static_cast<unsigned>(ymd.month())) + "-" + two(static_cast<unsigned>(ymd.day())) +
          " " + two(hms.hours().count()) + ":" + two(hms.minutes().count()) + ":" +
