@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "decoding/decoder.h"
+#include "exports/output_path.h"
+#include "exports/telemetry_table.h"
+#include "loggen/log_generator.h"
+#include "test_support/test_support.h"
+
+namespace oribi2 {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using Events = std::vector<std::string>;
+using oribi2::testing::FixedTimeSource;
+using oribi2::testing::ReadCrLfLines;
+using oribi2::testing::ReadFile;
+using oribi2::testing::TempDir;
+using oribi2::testing::WriteFile;
+
+// A beacon of the spacecraft told apart from the others by channel 0.
+Bytes Beacon(std::uint32_t tickcount_hi) {
+  loggen::BeaconFields fields;
+  fields.tickcount_hi = tickcount_hi;
+  return loggen::BeaconFrame(fields);
+}
+
+Bytes Station(std::string_view info = "hello") { return loggen::StationFrame("DL1ABC", 0, info); }
+
+// Every frame with its own opening and closing FEND.
+Bytes Log(const std::vector<Bytes>& frames) {
+  Bytes out;
+  for (const Bytes& f : frames) loggen::AppendKissFrame(out, f);
+  return out;
+}
+
+// Writes the notifications it gets as "name:started", "name:frame", "name:finished N" into a
+// log that several listeners share, so their order shows.
+class Recorder : public DecodeRunListener {
+ public:
+  Recorder(Events& events, std::string name = "") : events_(events), name_(std::move(name)) {}
+  void RunStarted() override { events_.push_back(name_ + "started"); }
+  void FrameDone() override { events_.push_back(name_ + "frame"); }
+  void RunFinished(std::int64_t record_count) override {
+    events_.push_back(name_ + "finished " + std::to_string(record_count));
+  }
+
+ private:
+  Events& events_;
+  std::string name_;
+};
+
+// started, `frames` times frame, then `tail` when given.
+Events Expected(int frames, const std::string& tail = "") {
+  Events e{"started"};
+  e.insert(e.end(), static_cast<std::size_t>(frames), "frame");
+  if (!tail.empty()) e.push_back(tail);
+  return e;
+}
+
+class DecodeLogFileTest : public ::testing::Test {
+ protected:
+  DecodeLogFileTest() : decoder_(&clock_) { decoder_.AddRunListener(&recorder_); }
+
+  fs::path WriteLog(const std::string& name, const Bytes& bytes) {
+    const fs::path path = dir_ / name;
+    WriteFile(path, bytes);
+    return path;
+  }
+
+  // Table lines after the header; channel 0 of each line, which tells the beacons apart.
+  std::vector<std::string> TableFirstFields(const fs::path& table) {
+    auto lines = ReadCrLfLines(table);
+    EXPECT_FALSE(lines.empty());
+    if (!lines.empty()) {
+      EXPECT_EQ(lines[0], TelemetryTableHeader());
+    }
+    std::vector<std::string> fields;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      fields.push_back(lines[i].substr(0, lines[i].find(';')));
+    }
+    return fields;
+  }
+
+  TempDir dir_;
+  FixedTimeSource clock_;
+  Decoder decoder_;
+  Events events_;
+  Recorder recorder_{events_};
+};
+
+TEST_F(DecodeLogFileTest, TwoBeaconsAmongOtherStations) {
+  const fs::path log =
+      WriteLog("pass.kss", Log({Station(), Beacon(7), Station(), Station(), Beacon(8), Station()}));
+  decoder_.StartBatch();
+
+  EXPECT_TRUE(decoder_.DecodeLogFile(log));
+
+  EXPECT_EQ(decoder_.RecordCount(), 2);
+  // Six frames, then the read that meets the end.
+  EXPECT_EQ(events_, Expected(7, "finished 2"));
+  EXPECT_EQ(TableFirstFields(dir_ / "pass.csv"), (std::vector<std::string>{"7.00", "8.00"}));
+  const RunReport& run = decoder_.LastRun();
+  EXPECT_TRUE(run.ended_normally);
+  EXPECT_TRUE(run.failures.empty());
+  EXPECT_EQ(run.table, dir_ / "pass.csv");
+  EXPECT_EQ(run.counts.frames_read, 6);
+  EXPECT_EQ(run.counts.records_appended, 2);
+  EXPECT_EQ(run.counts.rejected_other_source, 4);
+}
+
+TEST_F(DecodeLogFileTest, LogWithoutBeaconWritesHeaderOnly) {
+  const fs::path log = WriteLog("quiet.kss", Log({Station(), Station()}));
+  decoder_.StartBatch();
+
+  EXPECT_TRUE(decoder_.DecodeLogFile(log));
+
+  EXPECT_EQ(decoder_.RecordCount(), 0);
+  EXPECT_EQ(events_, Expected(3, "finished 0"));
+  EXPECT_EQ(ReadFile(dir_ / "quiet.csv"), TelemetryTableHeader() + "\r\n");
+}
+
+TEST_F(DecodeLogFileTest, EmptyFileIsANormalRun) {
+  const fs::path log = WriteLog("empty.kss", Bytes{});
+  decoder_.StartBatch();
+
+  EXPECT_TRUE(decoder_.DecodeLogFile(log));
+
+  EXPECT_EQ(events_, Expected(1, "finished 0"));
+  EXPECT_EQ(ReadFile(dir_ / "empty.csv"), TelemetryTableHeader() + "\r\n");
+}
+
+TEST_F(DecodeLogFileTest, FrameDoneAlsoForTheReadThatMeetsTheEnd) {
+  // Two frames with their own FENDs, the second closing FEND the file's last byte.
+  const Bytes bytes = Log({Station(), Beacon(1)});
+  ASSERT_EQ(bytes.back(), kFend);
+  const fs::path log = WriteLog("two.kss", bytes);
+  decoder_.StartBatch();
+
+  EXPECT_TRUE(decoder_.DecodeLogFile(log));
+
+  EXPECT_EQ(events_, Expected(3, "finished 1"));
+}
+
+TEST_F(DecodeLogFileTest, BatchTablesHoldAllRecordsSoFar) {
+  const fs::path first = WriteLog("first.kss", Log({Beacon(1), Station(), Beacon(2), Beacon(3)}));
+  const fs::path second = WriteLog("second.kss", Log({Beacon(4), Beacon(5)}));
+  decoder_.StartBatch();
+
+  EXPECT_TRUE(decoder_.DecodeLogFile(first));
+  EXPECT_TRUE(decoder_.DecodeLogFile(second));
+
+  EXPECT_EQ(events_.back(), "finished 5");
+  EXPECT_EQ(std::count(events_.begin(), events_.end(), "finished 3"), 1);
+  EXPECT_EQ(TableFirstFields(dir_ / "first.csv"),
+            (std::vector<std::string>{"1.00", "2.00", "3.00"}));
+  EXPECT_EQ(TableFirstFields(dir_ / "second.csv"),
+            (std::vector<std::string>{"1.00", "2.00", "3.00", "4.00", "5.00"}));
+  // The time text comes from the decoder's clock.
+  EXPECT_EQ(decoder_.Records(5).Timestamp, clock_.Format(clock_.Now()));
+}
+
+TEST_F(DecodeLogFileTest, SameStemTableReplacedByTheLaterRun) {
+  const fs::path kss = WriteLog("pass.kss", Log({Beacon(1), Beacon(2)}));
+  const fs::path txt = WriteLog("pass.txt", Log({Beacon(3)}));
+  decoder_.StartBatch();
+
+  EXPECT_TRUE(decoder_.DecodeLogFile(kss));
+  EXPECT_TRUE(decoder_.DecodeLogFile(txt));
+
+  EXPECT_EQ(TableFirstFields(dir_ / "pass.csv"),
+            (std::vector<std::string>{"1.00", "2.00", "3.00"}));
+}
+
+TEST_F(DecodeLogFileTest, OpenFailureEndsTheRunAtOnce) {
+  fs::create_directory(dir_ / "folder.kss");
+  struct Case {
+    std::string name;
+    std::string reason;
+  };
+  for (const Case& c :
+       {Case{"missing.kss", "No such file or directory"}, Case{"folder.kss", "Is a directory"}}) {
+    SCOPED_TRACE(c.name);
+    events_.clear();
+    const fs::path log = dir_ / c.name;
+
+    EXPECT_FALSE(decoder_.DecodeLogFile(log));
+
+    EXPECT_EQ(events_, Expected(0));
+    EXPECT_FALSE(fs::exists(DerivedOutputPath(log, kTableSuffix)));
+    EXPECT_FALSE(fs::exists(dir_ / "missing.kss")) << "a missing log is never created";
+    const RunReport& run = decoder_.LastRun();
+    EXPECT_FALSE(run.ended_normally);
+    EXPECT_FALSE(run.table.has_value());
+    ASSERT_EQ(run.failures.size(), 1u);
+    EXPECT_EQ(run.failures[0].file, log);
+    EXPECT_EQ(run.failures[0].reason, c.reason);
+  }
+}
+
+// A folder where the table's name is taken by a folder: the table cannot be put in place,
+// whoever runs the tests.
+TEST_F(DecodeLogFileTest, TableThatCannotBeWrittenFailsOnlyBeforeTheFirstRecord) {
+  fs::create_directory(dir_ / "pass.csv");
+  WriteFile(dir_ / "pass.csv" / "keep", std::string("x"));
+  const fs::path with_beacons = WriteLog("pass.kss", Log({Station(), Beacon(1), Beacon(2)}));
+  const fs::path without = WriteLog("pass.txt", Log({Station()}));
+  decoder_.StartBatch();
+
+  EXPECT_TRUE(decoder_.DecodeLogFile(with_beacons));
+  EXPECT_EQ(decoder_.RecordCount(), 2);
+  EXPECT_EQ(events_, Expected(4, "finished 2"));
+  const RunReport& run = decoder_.LastRun();
+  EXPECT_TRUE(run.ended_normally);
+  EXPECT_FALSE(run.table.has_value());
+  ASSERT_EQ(run.failures.size(), 1u);
+  EXPECT_EQ(run.failures[0].file, dir_ / "pass.csv");
+  EXPECT_EQ(run.failures[0].what, "table not written");
+  EXPECT_FALSE(run.failures[0].reason.empty());
+
+  events_.clear();
+  EXPECT_FALSE(decoder_.DecodeLogFile(without));
+  EXPECT_EQ(events_, Expected(2));
+  EXPECT_FALSE(decoder_.LastRun().ended_normally);
+  EXPECT_EQ(decoder_.LastRun().failures.size(), 1u);
+  EXPECT_EQ(decoder_.RecordCount(), 2) << "earlier records stay";
+
+  EXPECT_TRUE(fs::is_directory(dir_ / "pass.csv"));
+  EXPECT_EQ(ReadFile(dir_ / "pass.csv" / "keep"), "x");
+  for (const auto& entry : fs::directory_iterator(dir_.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+        << "left behind: " << entry.path();
+  }
+}
+
+TEST_F(DecodeLogFileTest, ReadOnlyFolder) {
+  const fs::path folder = dir_ / "ro";
+  fs::create_directory(folder);
+  const fs::path log = folder / "pass.kss";
+  WriteFile(log, Log({Beacon(1)}));
+  fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  {
+    std::ofstream probe(folder / "probe");
+    if (probe.is_open()) {
+      probe.close();
+      fs::remove(folder / "probe");
+      GTEST_SKIP() << "a read-only folder does not stop this user from writing";
+    }
+  }
+  decoder_.StartBatch();
+
+  EXPECT_TRUE(decoder_.DecodeLogFile(log));
+
+  EXPECT_EQ(events_.back(), "finished 1");
+  EXPECT_FALSE(fs::exists(folder / "pass.csv"));
+  ASSERT_EQ(decoder_.LastRun().failures.size(), 1u);
+  EXPECT_EQ(decoder_.LastRun().failures[0].reason, "Permission denied");
+}
+
+TEST_F(DecodeLogFileTest, LogNamedLikeItsTableIsNeverReplaced) {
+  const Bytes bytes = Log({Beacon(1)});
+  const fs::path log = WriteLog("pass.csv", bytes);
+  decoder_.StartBatch();
+
+  EXPECT_TRUE(decoder_.DecodeLogFile(log));
+
+  EXPECT_EQ(ReadFile(log), std::string(bytes.begin(), bytes.end()));
+  const RunReport& run = decoder_.LastRun();
+  EXPECT_FALSE(run.table.has_value());
+  ASSERT_EQ(run.failures.size(), 1u);
+  EXPECT_EQ(run.failures[0].what, "table not written");
+  EXPECT_EQ(run.failures[0].reason, "it would replace the file it is named after");
+
+  // Without a beacon the same refusal ends the run.
+  const Bytes quiet = Log({Station()});
+  WriteFile(log, quiet);
+  EXPECT_FALSE(decoder_.DecodeLogFile(log));
+  EXPECT_EQ(ReadFile(log), std::string(quiet.begin(), quiet.end()));
+}
+
+TEST_F(DecodeLogFileTest, ListenersAreNotifiedInTheOrderAdded) {
+  Events shared;
+  Recorder a(shared, "a:");
+  Recorder b(shared, "b:");
+  decoder_.AddRunListener(&a);
+  decoder_.AddRunListener(&b);
+  decoder_.StartBatch();
+
+  EXPECT_TRUE(decoder_.DecodeLogFile(WriteLog("one.kss", Log({Beacon(1)}))));
+
+  EXPECT_EQ(shared, (Events{"a:started", "b:started", "a:frame", "b:frame", "a:frame", "b:frame",
+                            "a:finished 1", "b:finished 1"}));
+}
+
+class ThrowingListener : public DecodeRunListener {
+ public:
+  void RunStarted() override {}
+  void FrameDone() override {}
+  void RunFinished(std::int64_t) override { throw std::runtime_error("chart failed"); }
+};
+
+TEST_F(DecodeLogFileTest, ListenerFailingInRunFinished) {
+  ThrowingListener thrower;
+  Events later_events;
+  Recorder later(later_events);
+  // The recorder of the fixture comes first, then the thrower, then `later`.
+  decoder_.AddRunListener(&thrower);
+  decoder_.AddRunListener(&later);
+  decoder_.StartBatch();
+
+  // Strict: nothing after the failing listener.
+  EXPECT_FALSE(decoder_.DecodeLogFile(WriteLog("quiet.kss", Log({Station()}))));
+  EXPECT_EQ(later_events, Expected(2));
+  ASSERT_EQ(decoder_.LastRun().failures.size(), 1u);
+  EXPECT_EQ(decoder_.LastRun().failures[0].reason, "chart failed");
+
+  // Lenient: the later listeners still hear of the end.
+  later_events.clear();
+  EXPECT_TRUE(decoder_.DecodeLogFile(WriteLog("pass.kss", Log({Beacon(1)}))));
+  EXPECT_EQ(later_events, Expected(2, "finished 1"));
+  EXPECT_TRUE(decoder_.LastRun().ended_normally);
+  ASSERT_EQ(decoder_.LastRun().failures.size(), 1u);
+  EXPECT_EQ(decoder_.LastRun().failures[0].what, "listener failed");
+}
+
+TEST_F(DecodeLogFileTest, OverLongFrameBeforeTheFirstRecordIsNoFailure) {
+  const Bytes long_frame = Station(std::string(600, 'x'));
+  ASSERT_GT(long_frame.size(), 512u);
+  decoder_.StartBatch();
+
+  EXPECT_TRUE(decoder_.DecodeLogFile(WriteLog("long.kss", Log({long_frame, Beacon(9)}))));
+
+  EXPECT_EQ(events_, Expected(3, "finished 1"));
+  EXPECT_EQ(decoder_.Records(1).Values[0], 9);
+  EXPECT_TRUE(decoder_.LastRun().failures.empty());
+}
+
+class Abandoner : public DecodeRunListener {
+ public:
+  explicit Abandoner(Decoder& decoder) : decoder_(decoder) {}
+  void RunStarted() override {}
+  void FrameDone() override {
+    if (armed) decoder_.AbandonRun();
+  }
+  void RunFinished(std::int64_t) override {}
+  bool armed = true;
+
+ private:
+  Decoder& decoder_;
+};
+
+TEST_F(DecodeLogFileTest, AbandonedRunEndsWithoutTable) {
+  Abandoner abandoner(decoder_);
+  decoder_.AddRunListener(&abandoner);
+  const fs::path log = WriteLog("pass.kss", Log({Beacon(1), Beacon(2)}));
+  decoder_.StartBatch();
+
+  // Abandoned after its first record, in the lenient phase: still false.
+  EXPECT_FALSE(decoder_.DecodeLogFile(log));
+  EXPECT_EQ(events_, Expected(1));
+  EXPECT_FALSE(fs::exists(dir_ / "pass.csv"));
+  EXPECT_FALSE(decoder_.LastRun().ended_normally);
+
+  // The next run is not abandoned by the earlier request.
+  abandoner.armed = false;
+  EXPECT_TRUE(decoder_.DecodeLogFile(log));
+  EXPECT_TRUE(fs::exists(dir_ / "pass.csv"));
+}
+
+}  // namespace
+}  // namespace oribi2
