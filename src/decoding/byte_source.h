@@ -18,12 +18,24 @@ class ByteSource {
 
   // The next byte, or -1 when no byte is left.
   int Next() {
-    if (pos_ == end_ && !Refill()) {
-      end_reached_ = true;
-      return -1;
-    }
+    if (pos_ == end_ && !Fill()) return -1;
     return *pos_++;
   }
+
+  // Block access for readers that walk the bytes themselves: the unread bytes are Cursor() to
+  // BlockEnd(); Consume(p) marks those before p as read; Fill() loads the next block once the
+  // current one is used up, and is false (the end reached) when no byte is left.
+  const std::uint8_t* Cursor() const { return pos_; }
+  const std::uint8_t* BlockEnd() const { return end_; }
+  void Consume(const std::uint8_t* p) { pos_ = p; }
+  bool Fill() {
+    if (!Refill()) {
+      end_reached_ = true;
+      return false;
+    }
+    return true;
+  }
+
   bool EndReached() const { return end_reached_; }
   // Empty unless reading failed; then the system's reason.
   const std::string& Error() const { return error_; }

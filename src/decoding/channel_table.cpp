@@ -63,19 +63,4 @@ constexpr std::array<ChannelInfo, kChannelCount> kTable = {{
 
 const std::array<ChannelInfo, kChannelCount>& ChannelTable() { return kTable; }
 
-double Calibrate(const ChannelInfo& info, double raw) {
-  switch (info.calibration) {
-    case Calibration::kOffsetMinus:
-      return info.offset - raw * info.factor;
-    case Calibration::kTimes:
-      return raw * info.factor;
-    case Calibration::kDividedBy:
-      return raw / info.factor;
-    case Calibration::kRaw:
-    case Calibration::kComputed:
-      break;
-  }
-  return raw;
-}
-
 }  // namespace oribi2

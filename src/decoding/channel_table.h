@@ -39,7 +39,20 @@ struct ChannelInfo {
 const std::array<ChannelInfo, kChannelCount>& ChannelTable();
 
 // The stored value of a channel read from the frame.
-double Calibrate(const ChannelInfo& info, double raw);
+inline double Calibrate(const ChannelInfo& info, double raw) {
+  switch (info.calibration) {
+    case Calibration::kOffsetMinus:
+      return info.offset - raw * info.factor;
+    case Calibration::kTimes:
+      return raw * info.factor;
+    case Calibration::kDividedBy:
+      return raw / info.factor;
+    case Calibration::kRaw:
+    case Calibration::kComputed:
+      break;
+  }
+  return raw;
+}
 
 inline const ChannelInfo& Channel(int ch) { return ChannelTable()[static_cast<std::size_t>(ch)]; }
 

@@ -27,10 +27,8 @@ double ReadRaw(const FrameBytes& frame, const ChannelInfo& info) {
 
 void FillChannelValues(const FrameBytes& frame, TelemetryRecord& record, double& last_heading) {
   auto& v = record.Values;
-  for (int ch = 0; ch <= 28; ++ch) {
-    const ChannelInfo& info = Channel(ch);
-    v[static_cast<std::size_t>(ch)] = Calibrate(info, ReadRaw(frame, info));
-  }
+  const auto& table = ChannelTable();
+  for (std::size_t ch = 0; ch <= 28; ++ch) v[ch] = Calibrate(table[ch], ReadRaw(frame, table[ch]));
   const double x = v[22];
   const double y = v[23];
   const double z = v[24];

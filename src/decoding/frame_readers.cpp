@@ -1,6 +1,5 @@
 #include "decoding/frame_readers.h"
 
-#include <cmath>
 #include <limits>
 
 namespace oribi2 {
@@ -30,32 +29,22 @@ double BytesToNumber(std::span<const std::uint8_t> bytes, std::int32_t& start, s
   return result;
 }
 
-namespace {
-
-// Copies n bytes at a frame position into a scratch array in reverse order, so that the
-// routine's little-endian assembly reads them big-endian.
-template <int N>
-double ReadBigEndian(const FrameBytes& frame, int position, std::int16_t unsigned_flag) {
-  std::array<std::uint8_t, N> scratch{};
-  for (int k = 0; k < N; ++k)
-    scratch[N - 1 - k] = frame[static_cast<std::size_t>(position - 1 + k)];
-  std::int32_t start = 1;
-  std::int32_t end = N;
-  return BytesToNumber(scratch, start, end, unsigned_flag);
-}
-
-}  // namespace
-
+// The readers assemble their bytes big-endian directly: the same numbers that BytesToNumber
+// gives over the reversed bytes, without the detour through a double on every channel.
 std::int32_t ReadU16(const FrameBytes& frame, int position) {
-  return static_cast<std::int32_t>(std::nearbyint(ReadBigEndian<2>(frame, position, 1)));
+  const auto i = static_cast<std::size_t>(position - 1);
+  return frame[i] << 8 | frame[i + 1];
 }
 
 std::int16_t ReadS16(const FrameBytes& frame, int position) {
-  return static_cast<std::int16_t>(std::nearbyint(ReadBigEndian<2>(frame, position, 0)));
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(ReadU16(frame, position)));
 }
 
 std::uint32_t ReadU32(const FrameBytes& frame, int position) {
-  return static_cast<std::uint32_t>(std::nearbyint(ReadBigEndian<4>(frame, position, 1)));
+  const auto i = static_cast<std::size_t>(position - 1);
+  return static_cast<std::uint32_t>(frame[i]) << 24 |
+         static_cast<std::uint32_t>(frame[i + 1]) << 16 |
+         static_cast<std::uint32_t>(frame[i + 2]) << 8 | frame[i + 3];
 }
 
 }  // namespace oribi2

@@ -45,12 +45,6 @@ class KissReader {
   void ClearEscapePending() { escape_pending_ = false; }
 
  private:
-  void Store(std::uint8_t byte) {
-    ++frame_pos_;
-    if (frame_pos_ <= kFrameBufferSize)
-      frame_buffer_[static_cast<std::size_t>(frame_pos_ - 1)] = byte;
-  }
-
   FrameBytes frame_buffer_{};
   std::int64_t frame_pos_ = 0;
   bool escape_pending_ = false;

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <locale>
 #include <stdexcept>
 
@@ -46,22 +47,51 @@ std::string NonFiniteText(double value) {
   return value < 0 ? "-Infinity" : "Infinity";
 }
 
-// Appends n / 100 with two decimals.
-void AppendCents(std::string& out, std::uint64_t cents, bool negative, char separator) {
-  std::array<char, 24> buf{};
-  char* end = std::to_chars(buf.data(), buf.data() + buf.size(), cents).ptr;
-  auto len = static_cast<std::size_t>(end - buf.data());
-  if (negative && cents != 0) out.push_back('-');
-  if (len < 3) {
-    out.push_back('0');
-    out.push_back(separator);
-    if (len < 2) out.push_back('0');
-    out.append(buf.data(), len);
-    return;
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes cents / 100 with two decimals ending at `end`; returns where the text starts. This
+// runs for every field of the telemetry table.
+char* WriteCentsBackwards(char* end, std::uint64_t cents, bool negative, char separator) {
+  char* p = end;
+  const bool minus = negative && cents != 0;
+  const char* pair = &kDigitPairs[(cents % 100) * 2];
+  *--p = pair[1];
+  *--p = pair[0];
+  *--p = separator;
+  cents /= 100;
+  while (cents >= 100) {
+    pair = &kDigitPairs[(cents % 100) * 2];
+    *--p = pair[1];
+    *--p = pair[0];
+    cents /= 100;
   }
-  out.append(buf.data(), len - 2);
-  out.push_back(separator);
-  out.append(end - 2, 2);
+  if (cents >= 10) {
+    pair = &kDigitPairs[cents * 2];
+    *--p = pair[1];
+    *--p = pair[0];
+  } else {
+    *--p = static_cast<char>('0' + cents);
+  }
+  if (minus) *--p = '-';
+  return p;
+}
+
+// Below 10^12 the 15-digit form differs from the value by less than x * 1e-14 hundredths (x the
+// magnitude in hundredths), so unless x lies that close to a half, rounding x itself gives the
+// same result as rounding the 15-digit form. False when that cannot be told.
+bool FastCents(double value, std::uint64_t& cents) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 1e12)) return false;
+  const double x = magnitude * 100;
+  // Truncation is floor here: x is not negative, and below 2^63 the signed conversion is exact.
+  const auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(x));
+  const double frac = x - static_cast<double>(whole);
+  if (!(std::fabs(frac - 0.5) > x * 1e-14)) return false;
+  cents = whole + (frac > 0.5 ? 1 : 0);
+  return true;
 }
 
 // Rounds the 15-digit form to two decimals, half away from zero, in decimal arithmetic.
@@ -124,23 +154,29 @@ std::string GeneralNumberText(double value, char decimal_separator) {
   return out;
 }
 
+char* WriteFixedTextFast(char* out, double value, char decimal_separator) {
+  std::uint64_t cents = 0;
+  if (!FastCents(value, cents)) return nullptr;
+  std::array<char, kFixedTextFastRoom> buf;
+  char* const end = buf.data() + buf.size();
+  const char* start = WriteCentsBackwards(end, cents, value < 0, decimal_separator);
+  const auto len = static_cast<std::size_t>(end - start);
+  std::memcpy(out, start, len);
+  return out + len;
+}
+
 void AppendFixedText(std::string& out, double value, char decimal_separator) {
   if (!std::isfinite(value)) {
     out += NonFiniteText(value);
     return;
   }
-  const double magnitude = std::fabs(value);
-  // Fast path: below 10^12 the 15-digit form differs from the value by less than x * 1e-14
-  // hundredths, so unless x lies that close to a half, rounding x itself gives the same result.
-  if (magnitude < 1e12) {
-    const double x = magnitude * 100;
-    const double whole = std::floor(x);
-    const double frac = x - whole;
-    if (std::fabs(frac - 0.5) > x * 1e-14) {
-      const auto cents = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
-      AppendCents(out, cents, value < 0, decimal_separator);
-      return;
-    }
+  std::uint64_t cents = 0;
+  if (FastCents(value, cents)) {
+    std::array<char, kFixedTextFastRoom> buf;
+    char* const end = buf.data() + buf.size();
+    const char* start = WriteCentsBackwards(end, cents, value < 0, decimal_separator);
+    out.append(start, static_cast<std::size_t>(end - start));
+    return;
   }
   AppendFixedSlow(out, value, decimal_separator);
 }

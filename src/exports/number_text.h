@@ -19,6 +19,12 @@ std::string FixedText(double value, char decimal_separator);
 // Appends the same text to `out` without a temporary string.
 void AppendFixedText(std::string& out, double value, char decimal_separator);
 
+// Room that WriteFixedTextFast needs at `out`.
+inline constexpr std::size_t kFixedTextFastRoom = 24;
+// Writes the fixed text at `out` and returns its end when the value takes the fast path (finite,
+// below 10^12, not next to a half); otherwise writes nothing and returns null.
+char* WriteFixedTextFast(char* out, double value, char decimal_separator);
+
 // The value rounded to the nearest integer, ties to even, in decimal: 89.5 gives 90, 90.5 gives
 // 90. Values beyond 64 bits are clamped.
 std::string IntegerText(double value);
