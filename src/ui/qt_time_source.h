@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <string>
+
+#include "decoding/time_source.h"
+
+namespace oribi2::ui {
+
+// The system clock written as the system locale writes a date and time: the short date, one
+// space, the long time with seconds but without any time zone.
+class QtTimeSource : public TimeSource {
+ public:
+  QtTimeSource();
+  TimePoint Now() override;
+  std::string Format(TimePoint time) override;
+
+  // The locale's long time format with every time-zone field taken out.
+  static QString TimeFormatWithoutZone(const QString& long_format);
+
+ private:
+  QString time_format_;
+  // A batch stamps many records within one second.
+  std::chrono::sys_seconds cached_second_{};
+  std::string cached_text_;
+};
+
+}  // namespace oribi2::ui

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <utility>
+#include <vector>
+
+class QWidget;
+
+namespace oribi2::ui {
+
+// Layouts are designed in twips; 15 twips make one pixel at 96 dots per inch.
+constexpr int Px(int twips) { return twips / 15; }
+constexpr QRect TwipRect(int left, int top, int width, int height) {
+  return QRect(Px(left), Px(top), Px(width), Px(height));
+}
+
+inline const QColor kCaptionGrey(128, 128, 128);
+inline const QColor kValueWhite(255, 255, 255);
+inline const QColor kHighlightYellow(255, 255, 192);
+inline const QColor kAboutGrey(224, 224, 224);
+inline const QColor kAddressBlue(0, 0, 255);
+
+inline constexpr double kRegularPoints = 8.25;
+inline constexpr double kFrame1CaptionPoints = 9.75;
+inline constexpr double kAboutTitlePoints = 13.5;
+
+// The sans-serif family the windows use: a narrow DejaVu face where the platform has one, since
+// the panel's labels were sized for a narrower font than DejaVu Sans, else the platform's own.
+QString UiFontFamily();
+QFont UiFont(double points, bool bold = false);
+
+// `font`, made smaller in quarter points until every text fits its width in pixels.
+QFont ShrinkToFit(QFont font, const std::vector<std::pair<QString, int>>& texts_and_widths);
+
+// Gives the widget the window's standard text colours, so that nothing it inherits from a
+// coloured group box caption shows through.
+void UseStandardTextColours(QWidget* widget);
+
+// First character of the system locale's decimal point, '.' when it is not a single ASCII one.
+char DecimalSeparator();
+
+}  // namespace oribi2::ui
