@@ -2,15 +2,236 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
 namespace oribi2 {
 namespace {
 
-TEST(KissReaderTest, Smoke) {
-  const std::uint8_t bytes[] = {kFend, 1, 2, kFend};
-  MemorySource src(bytes);
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint8_t C0 = kFend;
+constexpr std::uint8_t DB = kFesc;
+constexpr std::uint8_t DC = kTfend;
+constexpr std::uint8_t DD = kTfesc;
+
+struct ReadResult {
+  FrameStatus status;
+  Bytes bytes;  // positions 1 to FrameLength()
+  bool malformed;
+};
+
+// Reads the whole stream as the decode run does and keeps every frame handed on.
+std::vector<ReadResult> ReadAll(KissReader& reader, const Bytes& stream) {
+  MemorySource src(stream);
+  std::vector<ReadResult> frames;
+  do {
+    const FrameStatus status = reader.ReadFrame(src);
+    if (status == FrameStatus::Skipped) {
+      EXPECT_TRUE(src.EndReached()) << "Skipped only at the end of the stream";
+      continue;
+    }
+    const auto& buf = reader.FrameBuffer();
+    EXPECT_LE(reader.FrameLength(), kFrameBufferSize);
+    frames.push_back(
+        {status, Bytes(buf.begin(), buf.begin() + reader.FrameLength()), reader.Malformed()});
+    if (status == FrameStatus::Complete && reader.FrameLength() < kFrameBufferSize) {
+      EXPECT_EQ(buf[static_cast<std::size_t>(reader.FrameLength())], kFend)
+          << "closing FEND after the last data byte";
+    }
+  } while (!src.EndReached());
+  return frames;
+}
+
+// A frame with its KISS escapes and a FEND on each side.
+Bytes Kiss(const Bytes& frame) {
+  Bytes out{C0};
+  for (std::uint8_t b : frame) {
+    if (b == C0) {
+      out.insert(out.end(), {DB, DC});
+    } else if (b == DB) {
+      out.insert(out.end(), {DB, DD});
+    } else {
+      out.push_back(b);
+    }
+  }
+  out.push_back(C0);
+  return out;
+}
+
+constexpr std::uint8_t A = 'A';
+constexpr std::uint8_t B = 'B';
+
+struct Expected {
+  FrameStatus status;
+  Bytes bytes;  // not compared for malformed frames: their contents are never used
+  bool malformed = false;
+};
+
+struct FramingCase {
+  std::string name;
+  Bytes stream;
+  std::vector<Expected> frames;
+};
+
+constexpr auto kComplete = FrameStatus::Complete;
+constexpr auto kCutOff = FrameStatus::CutOff;
+
+class FramingTest : public ::testing::TestWithParam<FramingCase> {};
+
+TEST_P(FramingTest, YieldsTheFrames) {
+  const FramingCase& c = GetParam();
   KissReader reader;
+  const auto got = ReadAll(reader, c.stream);
+  ASSERT_EQ(got.size(), c.frames.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    EXPECT_EQ(got[i].status, c.frames[i].status);
+    EXPECT_EQ(got[i].malformed, c.frames[i].malformed);
+    if (!c.frames[i].malformed) {
+      EXPECT_EQ(got[i].bytes, c.frames[i].bytes);
+    }
+  }
+  if (!c.stream.empty() && c.stream.back() == C0) {
+    EXPECT_FALSE(reader.EscapePending());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kiss, FramingTest,
+    ::testing::Values(
+        FramingCase{"OneFrame", {C0, 1, 2, C0}, {{kComplete, {1, 2}}}},
+        FramingCase{
+            "SharedFend", {C0, 0, A, C0, 0, B, C0}, {{kComplete, {0, A}}, {kComplete, {0, B}}}},
+        FramingCase{"LeadingJunkIsAFrameOfItsOwn",
+                    {0x41, 0x42, C0, 0, A, C0},
+                    {{kComplete, {0x41, 0x42}}, {kComplete, {0, A}}}},
+        FramingCase{
+            "OnlyTrailingFend", {0, A, C0, 0, B, C0}, {{kComplete, {0, A}}, {kComplete, {0, B}}}},
+        FramingCase{"RunsOfFendsMakeNoFrame",
+                    {C0, C0, A, C0, C0, C0, B, C0, C0},
+                    {{kComplete, {A}}, {kComplete, {B}}}},
+        FramingCase{"OnlyFends", {C0, C0, C0}, {}}, FramingCase{"EmptyStream", {}, {}},
+        FramingCase{
+            "EscapedC0AndDb", {C0, 1, DB, DC, 2, DB, DD, 3, C0}, {{kComplete, {1, C0, 2, DB, 3}}}},
+        FramingCase{"EscapeAsFirstByte", {C0, DB, DC, 2, C0}, {{kComplete, {C0, 2}}}},
+        FramingCase{
+            "PayloadHoldingDbDc", {C0, 1, DB, DD, DC, 2, C0}, {{kComplete, {1, DB, DC, 2}}}},
+        FramingCase{
+            "TfendTfescWithoutFescAreData", {C0, 1, DC, DD, C0}, {{kComplete, {1, DC, DD}}}},
+        FramingCase{"FescThenOtherByte",
+                    {C0, 1, DB, 0x41, 2, C0, 3, C0},
+                    {{kComplete, {}, true}, {kComplete, {3}}}},
+        FramingCase{"FescFesc", {C0, 1, DB, DB, DC, 2, C0}, {{kComplete, {}, true}}},
+        // The pending escape dies with its frame: the next frame's TFEND is plain data.
+        FramingCase{"FescBeforeClosingFend",
+                    {C0, 1, 2, DB, C0, DC, 0x41, C0},
+                    {{kComplete, {}, true}, {kComplete, {DC, 0x41}}}},
+        FramingCase{"LoneFesc", {C0, DB, C0, DD, C0}, {{kComplete, {}, true}, {kComplete, {DD}}}},
+        FramingCase{"CutOff", {C0, 1, 2}, {{kCutOff, {1, 2}}}},
+        FramingCase{"CutOffAfterFrame", {C0, A, C0, B}, {{kComplete, {A}}, {kCutOff, {B}}}},
+        FramingCase{"CutOffAfterFesc", {C0, 1, DB}, {{kCutOff, {}, true}}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(KissReaderTest, EmptyStreamIsSkippedAndEnds) {
+  KissReader reader;
+  MemorySource src(Bytes{});
+  EXPECT_EQ(reader.ReadFrame(src), FrameStatus::Skipped);
+  EXPECT_TRUE(src.EndReached());
+}
+
+TEST(KissReaderTest, FrameEndingTheStreamIsCompleteThenSkipped) {
+  const Bytes stream{C0, 1, 2, C0};
+  KissReader reader;
+  MemorySource src(stream);
   EXPECT_EQ(reader.ReadFrame(src), FrameStatus::Complete);
-  EXPECT_EQ(reader.FramePos(), 2);
+  EXPECT_FALSE(src.EndReached());
+  EXPECT_EQ(reader.LastByte(), C0);
+  EXPECT_EQ(reader.ReadFrame(src), FrameStatus::Skipped);
+  EXPECT_TRUE(src.EndReached());
+}
+
+TEST(KissReaderTest, LongFrameKeepsItsFirst512Bytes) {
+  Bytes frame(600);
+  for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(i * 7);
+  Bytes stream = Kiss(frame);
+  const Bytes next = Kiss({0, 'Z'});
+  stream.insert(stream.end(), next.begin(), next.end());
+
+  KissReader reader;
+  const auto got = ReadAll(reader, stream);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].status, FrameStatus::Complete);
+  EXPECT_FALSE(got[0].malformed);
+  EXPECT_EQ(got[0].bytes, Bytes(frame.begin(), frame.begin() + kFrameBufferSize));
+  EXPECT_EQ(got[1].bytes, (Bytes{0, 'Z'}));
+}
+
+TEST(KissReaderTest, FramePosCountsBeyondTheBuffer) {
+  const Bytes frame(100000, 0x55);
+  KissReader reader;
+  const Bytes stream = Kiss(frame);
+  MemorySource src(stream);
+  EXPECT_EQ(reader.ReadFrame(src), FrameStatus::Complete);
+  EXPECT_EQ(reader.FramePos(), 100000);
+  EXPECT_EQ(reader.FrameLength(), kFrameBufferSize);
+}
+
+TEST(KissReaderTest, EscapePendingAtTheEndIsClearedOnRequest) {
+  KissReader reader;
+  const Bytes stream{C0, 1, DB};
+  MemorySource src(stream);
+  EXPECT_EQ(reader.ReadFrame(src), FrameStatus::CutOff);
+  EXPECT_TRUE(reader.EscapePending());
+  reader.ClearEscapePending();
+  EXPECT_FALSE(reader.EscapePending());
+}
+
+// A run that starts right after a stream cut off inside an escape reads its frames as they are.
+TEST(KissReaderTest, NextStreamAfterClearedEscapeIsClean) {
+  KissReader reader;
+  ReadAll(reader, {C0, 1, DB});
+  reader.ClearEscapePending();
+  const auto got = ReadAll(reader, {C0, DC, 2, C0});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_FALSE(got[0].malformed);
+  EXPECT_EQ(got[0].bytes, (Bytes{DC, 2}));
+}
+
+// Random frames of every byte value, escaped and separated by runs of FENDs, come back intact.
+TEST(KissReaderTest, RandomFramesRoundTrip) {
+  std::mt19937 rng(12345);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> length(1, 700);
+  std::uniform_int_distribution<int> extra_fends(0, 3);
+  // Specials are made frequent so that escapes meet each other and the frame edges.
+  const std::uint8_t specials[] = {C0, DB, DC, DD};
+  std::vector<Bytes> frames;
+  Bytes stream;
+  for (int f = 0; f < 300; ++f) {
+    Bytes frame(static_cast<std::size_t>(length(rng)));
+    for (auto& b : frame) {
+      const int r = byte(rng);
+      b = r < 64 ? specials[r % 4] : static_cast<std::uint8_t>(r);
+    }
+    frames.push_back(frame);
+    const Bytes kiss = Kiss(frame);
+    stream.insert(stream.end(), kiss.begin(), kiss.end());
+    stream.insert(stream.end(), static_cast<std::size_t>(extra_fends(rng)), C0);
+  }
+  KissReader reader;
+  const auto got = ReadAll(reader, stream);
+  ASSERT_EQ(got.size(), frames.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const Bytes& want = frames[i];
+    const std::size_t kept = std::min<std::size_t>(want.size(), kFrameBufferSize);
+    EXPECT_EQ(got[i].status, FrameStatus::Complete);
+    EXPECT_FALSE(got[i].malformed);
+    EXPECT_EQ(got[i].bytes, Bytes(want.begin(), want.begin() + static_cast<long>(kept)))
+        << "frame " << i;
+  }
 }
 
 }  // namespace
