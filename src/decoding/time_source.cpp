@@ -7,6 +7,14 @@
 
 namespace oribi2 {
 
+SystemTimeSource::SystemTimeSource() {
+  try {
+    out_.imbue(std::locale(""));
+  } catch (const std::runtime_error&) {
+    // An unknown locale in the environment: the classic form still tells the time.
+  }
+}
+
 TimePoint SystemTimeSource::Now() { return std::chrono::system_clock::now(); }
 
 std::string SystemTimeSource::Format(TimePoint time) {
@@ -19,15 +27,10 @@ std::string SystemTimeSource::Format(TimePoint time) {
 #else
   localtime_r(&t, &local);
 #endif
-  std::ostringstream out;
-  try {
-    out.imbue(std::locale(""));
-  } catch (const std::runtime_error&) {
-    // An unknown locale in the environment: the classic form still tells the time.
-  }
-  out << std::put_time(&local, "%x %X");
+  out_.str("");
+  out_ << std::put_time(&local, "%x %X");
   cached_second_ = second;
-  cached_text_ = out.str();
+  cached_text_ = out_.str();
   return cached_text_;
 }
 

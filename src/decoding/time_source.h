@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <sstream>
 #include <string>
 
 namespace oribi2 {
@@ -20,10 +21,12 @@ class TimeSource {
 // Texts are cached per second: a batch stamps many records within one second.
 class SystemTimeSource : public TimeSource {
  public:
+  SystemTimeSource();
   TimePoint Now() override;
   std::string Format(TimePoint time) override;
 
  private:
+  std::ostringstream out_;  // imbued with the user locale once: building a locale is slow
   std::chrono::sys_seconds cached_second_{};
   std::string cached_text_;
 };

@@ -89,9 +89,18 @@ bool FastCents(double value, std::uint64_t& cents) {
   // Truncation is floor here: x is not negative, and below 2^63 the signed conversion is exact.
   const auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(x));
   const double frac = x - static_cast<double>(whole);
-  if (!(std::fabs(frac - 0.5) > x * 1e-14)) return false;
-  cents = whole + (frac > 0.5 ? 1 : 0);
-  return true;
+  if (std::fabs(frac - 0.5) > x * 1e-14) {
+    cents = whole + (frac > 0.5 ? 1 : 0);
+    return true;
+  }
+  // The double nearest to a half (0.005, 2.675 = raw / 1000 and the like) lies far closer to it
+  // than 15 digits can tell apart, so its 15-digit form is that half: away from zero.
+  const double half = (2.0 * static_cast<double>(whole) + 1) / 200;
+  if (magnitude == half) {
+    cents = whole + 1;
+    return true;
+  }
+  return false;
 }
 
 // Rounds the 15-digit form to two decimals, half away from zero, in decimal arithmetic.

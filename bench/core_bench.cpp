@@ -1,0 +1,84 @@
+// Decoding and table-writing speed of the core, on a generated pass held in memory.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "decoding/decoder.h"
+#include "exports/telemetry_table.h"
+#include "loggen/log_generator.h"
+
+namespace {
+
+std::vector<std::uint8_t> MakePass(std::int64_t beacons) {
+  oribi2::loggen::PassOptions options;
+  options.beacons = beacons;
+  options.other_stations = true;
+  options.timestamps = true;
+  return oribi2::loggen::GeneratePass(options);
+}
+
+// Reader and acceptance over bytes in memory: the decode without file I/O or table.
+void BM_DecodeFrames(benchmark::State& state) {
+  const auto bytes = MakePass(state.range(0));
+  oribi2::Decoder decoder;
+  for (auto _ : state) {
+    decoder.StartBatch();
+    oribi2::MemorySource source(bytes);
+    do {
+      const auto status = decoder.Reader().ReadFrame(source);
+      if (status != oribi2::FrameStatus::Skipped) decoder.AcceptFrame(status);
+    } while (!source.EndReached());
+    benchmark::DoNotOptimize(decoder.RecordCount());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_DecodeFrames)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_WriteTelemetryTable(benchmark::State& state) {
+  const auto dir = std::filesystem::temp_directory_path() / "oribi2-bench";
+  std::filesystem::create_directories(dir);
+  const auto log = dir / "pass.kss";
+  {
+    const auto bytes = MakePass(state.range(0));
+    std::ofstream(log, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  oribi2::Decoder decoder;
+  decoder.StartBatch();
+  decoder.DecodeLogFile(log);
+  for (auto _ : state) {
+    const auto error =
+        oribi2::WriteTelemetryTable(log, decoder.Store(), decoder.RecordCount(), '.');
+    if (!error.empty()) state.SkipWithError(error.c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * decoder.RecordCount());
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_WriteTelemetryTable)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The whole run as the batch tool does it: file, decode, table.
+void BM_DecodeLogFile(benchmark::State& state) {
+  const auto dir = std::filesystem::temp_directory_path() / "oribi2-bench-run";
+  std::filesystem::create_directories(dir);
+  const auto log = dir / "pass.kss";
+  const auto bytes = MakePass(state.range(0));
+  std::ofstream(log, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  oribi2::Decoder decoder;
+  for (auto _ : state) {
+    decoder.StartBatch();
+    if (!decoder.DecodeLogFile(log)) state.SkipWithError("run failed");
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_DecodeLogFile)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
