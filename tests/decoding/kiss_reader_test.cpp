@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -23,9 +24,38 @@ struct ReadResult {
   bool malformed;
 };
 
-// Reads the whole stream as the decode run does and keeps every frame handed on.
-std::vector<ReadResult> ReadAll(KissReader& reader, const Bytes& stream) {
-  MemorySource src(stream);
+// Hands the bytes out in blocks of a few bytes, as a file does at its buffer's edges, so that
+// frames and escapes are split between blocks.
+class ChunkedSource final : public ByteSource {
+ public:
+  ChunkedSource(const Bytes& bytes, std::size_t block) : bytes_(bytes), block_(block) {}
+
+ private:
+  bool Refill() override {
+    if (next_ == bytes_.size()) return false;
+    const std::size_t n = std::min(block_, bytes_.size() - next_);
+    // A copy of its own, so that reading past the block shows up under the sanitizers.
+    current_.assign(bytes_.begin() + static_cast<long>(next_),
+                    bytes_.begin() + static_cast<long>(next_ + n));
+    current_.shrink_to_fit();
+    next_ += n;
+    pos_ = current_.data();
+    end_ = current_.data() + current_.size();
+    return true;
+  }
+
+  const Bytes& bytes_;
+  std::size_t block_;
+  std::size_t next_ = 0;
+  Bytes current_;
+};
+
+// Reads the whole stream as the decode run does and keeps every frame handed on. A block size
+// of 0 hands the stream over in one piece.
+std::vector<ReadResult> ReadAll(KissReader& reader, const Bytes& stream, std::size_t block = 0) {
+  MemorySource whole(stream);
+  ChunkedSource chunked(stream, block);
+  ByteSource& src = block == 0 ? static_cast<ByteSource&>(whole) : chunked;
   std::vector<ReadResult> frames;
   do {
     const FrameStatus status = reader.ReadFrame(src);
@@ -83,19 +113,22 @@ class FramingTest : public ::testing::TestWithParam<FramingCase> {};
 
 TEST_P(FramingTest, YieldsTheFrames) {
   const FramingCase& c = GetParam();
-  KissReader reader;
-  const auto got = ReadAll(reader, c.stream);
-  ASSERT_EQ(got.size(), c.frames.size());
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    SCOPED_TRACE("frame " + std::to_string(i));
-    EXPECT_EQ(got[i].status, c.frames[i].status);
-    EXPECT_EQ(got[i].malformed, c.frames[i].malformed);
-    if (!c.frames[i].malformed) {
-      EXPECT_EQ(got[i].bytes, c.frames[i].bytes);
+  for (std::size_t block : {0, 1, 2, 3}) {
+    SCOPED_TRACE("block " + std::to_string(block));
+    KissReader reader;
+    const auto got = ReadAll(reader, c.stream, block);
+    ASSERT_EQ(got.size(), c.frames.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE("frame " + std::to_string(i));
+      EXPECT_EQ(got[i].status, c.frames[i].status);
+      EXPECT_EQ(got[i].malformed, c.frames[i].malformed);
+      if (!c.frames[i].malformed) {
+        EXPECT_EQ(got[i].bytes, c.frames[i].bytes);
+      }
     }
-  }
-  if (!c.stream.empty() && c.stream.back() == C0) {
-    EXPECT_FALSE(reader.EscapePending());
+    if (!c.stream.empty() && c.stream.back() == C0) {
+      EXPECT_FALSE(reader.EscapePending());
+    }
   }
 }
 
@@ -221,16 +254,19 @@ TEST(KissReaderTest, RandomFramesRoundTrip) {
     stream.insert(stream.end(), kiss.begin(), kiss.end());
     stream.insert(stream.end(), static_cast<std::size_t>(extra_fends(rng)), C0);
   }
-  KissReader reader;
-  const auto got = ReadAll(reader, stream);
-  ASSERT_EQ(got.size(), frames.size());
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    const Bytes& want = frames[i];
-    const std::size_t kept = std::min<std::size_t>(want.size(), kFrameBufferSize);
-    EXPECT_EQ(got[i].status, FrameStatus::Complete);
-    EXPECT_FALSE(got[i].malformed);
-    EXPECT_EQ(got[i].bytes, Bytes(want.begin(), want.begin() + static_cast<long>(kept)))
-        << "frame " << i;
+  for (std::size_t block : {0, 1, 5, 64, 4096}) {
+    SCOPED_TRACE("block " + std::to_string(block));
+    KissReader reader;
+    const auto got = ReadAll(reader, stream, block);
+    ASSERT_EQ(got.size(), frames.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      const Bytes& want = frames[i];
+      const std::size_t kept = std::min<std::size_t>(want.size(), kFrameBufferSize);
+      EXPECT_EQ(got[i].status, FrameStatus::Complete);
+      EXPECT_FALSE(got[i].malformed);
+      EXPECT_EQ(got[i].bytes, Bytes(want.begin(), want.begin() + static_cast<long>(kept)))
+          << "frame " << i;
+    }
   }
 }
 
