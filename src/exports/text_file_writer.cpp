@@ -34,12 +34,12 @@ TextFileWriter::TextFileWriter(std::filesystem::path target, const std::filesyst
     Fail("it would replace the file it is named after");
     return;
   }
-  // A fresh name beside the target; "x" never opens a file that is already there.
+  // A fresh name beside the target; "x" never opens a file that is already there. The name is
+  // short, so a target whose name is as long as the system allows still gets one.
   std::random_device entropy;
   std::mt19937_64 rng((static_cast<std::uint64_t>(entropy()) << 32) ^ entropy());
   for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
-    temp_ = target_;
-    temp_ += ".tmp" + std::to_string(rng() % 1000000000);
+    temp_ = target_.parent_path() / ("oribi2-" + std::to_string(rng() % 1000000000) + ".tmp");
     errno = 0;
     file_ = CreateNew(temp_);
     if (file_ == nullptr && errno != EEXIST) break;

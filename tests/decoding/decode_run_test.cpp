@@ -171,13 +171,14 @@ TEST_F(DecodeLogFileTest, BatchTablesHoldAllRecordsSoFar) {
 TEST_F(DecodeLogFileTest, SameStemTableReplacedByTheLaterRun) {
   const fs::path kss = WriteLog("pass.kss", Log({Beacon(1), Beacon(2)}));
   const fs::path txt = WriteLog("pass.txt", Log({Beacon(3)}));
+  decoder_.SetDecimalSeparator(',');
   decoder_.StartBatch();
 
   EXPECT_TRUE(decoder_.DecodeLogFile(kss));
   EXPECT_TRUE(decoder_.DecodeLogFile(txt));
 
   EXPECT_EQ(TableFirstFields(dir_ / "pass.csv"),
-            (std::vector<std::string>{"1.00", "2.00", "3.00"}));
+            (std::vector<std::string>{"1,00", "2,00", "3,00"}));
 }
 
 TEST_F(DecodeLogFileTest, OpenFailureEndsTheRunAtOnce) {

@@ -1,0 +1,83 @@
+#include "exports/mag_table.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "test_support/test_support.h"
+
+namespace oribi2 {
+namespace {
+
+namespace fs = std::filesystem;
+using oribi2::testing::ReadFile;
+using oribi2::testing::TempDir;
+
+TelemetryRecord MagRecord(std::string time, double x, double y, double z, double f, double dir) {
+  TelemetryRecord r;
+  r.Timestamp = std::move(time);
+  r.Values[22] = x;
+  r.Values[23] = y;
+  r.Values[24] = z;
+  r.Values[29] = f;
+  r.Values[30] = dir;
+  r.Values[0] = 77;  // other channels stay out
+  return r;
+}
+
+TEST(MagTableTest, LineOfOneRecord) {
+  struct Case {
+    TelemetryRecord record;
+    char separator;
+    std::string line;
+  };
+  const Case cases[] = {
+      {MagRecord("05.03.2014 10:15:30", -30000, 0, 40000, 50000, 180), '.',
+       "05.03.2014 10:15:30;-30;0;40;50;180"},
+      {MagRecord("t", -12340, 5, 410, 13028.5, 290.5), '.', "t;-12.34;0.005;0.41;13.0285;290.5"},
+      {MagRecord("t", -12340, 5, 410, 13028.5, 290.5), ',', "t;-12,34;0,005;0,41;13,0285;290,5"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MagTableLine(c.record, c.separator), c.line);
+  }
+}
+
+class MagTableFileTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  RecordStore store_;
+  fs::path log_ = dir_ / "pass1.kss";
+  std::string error_ = "stale";
+};
+
+TEST_F(MagTableFileTest, HeaderAndOneLinePerRecord) {
+  store_.Append() = MagRecord("05.03.2014 10:15:30", -30000, 0, 40000, 50000, 180);
+  store_.Append() = MagRecord("05.03.2014 10:15:40", 1000, 2000, 3000, 3741.6573867739, 63.4);
+  store_.Append() = MagRecord("not in the batch", 1, 1, 1, 1, 1);
+
+  EXPECT_EQ(WriteMagTable(log_, store_, 2, '.', error_), dir_ / "pass1_mag.csv");
+
+  EXPECT_EQ(error_, "");
+  EXPECT_EQ(ReadFile(dir_ / "pass1_mag.csv"),
+            "timestamp;mag_x;mag_y;mag_z;f;dir\r\n"
+            "05.03.2014 10:15:30;-30;0;40;50;180\r\n"
+            "05.03.2014 10:15:40;1;2;3;3.7416573867739;63.4\r\n");
+}
+
+TEST_F(MagTableFileTest, BatchWithoutRecordsGivesTheHeaderAlone) {
+  oribi2::testing::WriteFile(dir_ / "pass1_mag.csv", std::string(5000, 'z'));
+
+  WriteMagTable(log_, store_, 0, ',', error_);
+
+  EXPECT_EQ(error_, "");
+  EXPECT_EQ(ReadFile(dir_ / "pass1_mag.csv"), "timestamp;mag_x;mag_y;mag_z;f;dir\r\n");
+}
+
+TEST_F(MagTableFileTest, FailureIsReported) {
+  WriteMagTable(dir_ / "gone" / "pass1.kss", store_, 0, '.', error_);
+  EXPECT_EQ(error_, "No such file or directory");
+}
+
+}  // namespace
+}  // namespace oribi2
