@@ -4,7 +4,7 @@
 set -eu
 pkgs="g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev time"
 if [ "${1:-}" != "--no-gui" ]; then
-  pkgs="$pkgs qt6-base-dev qt6-charts-dev libgl-dev fonts-dejavu-core fontconfig xvfb xauth"
+  pkgs="$pkgs qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev fonts-dejavu-core fonts-dejavu-extra fontconfig xvfb xauth"
 fi
 missing=""
 for p in $pkgs; do
