@@ -1,10 +1,13 @@
 // Usage: oribi2-screenshot LOG OUTPUT.png
-// Decodes LOG as one batch, charts channel 5, shows record 1 and saves the window's picture.
+// Decodes a copy of LOG as one batch, charts channel 5, shows record 1 and saves the window's
+// picture. The copy keeps the run's table file away from the log.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <filesystem>
 
 #include "decoding/channel_table.h"
 #include "decoding/decoder.h"
@@ -28,8 +31,15 @@ int main(int argc, char* argv[]) {
   oribi2::ui::Form1 window(decoder);
   window.show();
 
+  QTemporaryDir scratch;
+  const std::filesystem::path log = std::filesystem::path(scratch.path().toStdString()) / "log.kss";
+  std::error_code error;
+  if (!scratch.isValid() || !std::filesystem::copy_file(argv[1], log, error)) {
+    std::fprintf(stderr, "cannot copy %s\n", argv[1]);
+    return 1;
+  }
   decoder.StartBatch();
-  if (!decoder.DecodeLogFile(argv[1])) {
+  if (!decoder.DecodeLogFile(log)) {
     std::fprintf(stderr, "cannot decode %s\n", argv[1]);
     return 1;
   }

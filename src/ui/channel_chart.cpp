@@ -115,8 +115,7 @@ void ChannelChart::SetRows(std::vector<double> values) {
   const auto n = RowCount();
   if (n == 0) {
     series_->clear();
-    axis_x_->setRange(0, 1);
-    axis_x_->setTickInterval(0.2);
+    SetXAxis(0, 1, 0.2);
     axis_y_->setRange(0, 1);
     return;
   }
@@ -130,10 +129,21 @@ void ChannelChart::SetRows(std::vector<double> values) {
   }
   // The plot is a little narrower than the view: one bucket per pixel of the view is enough.
   series_->replace(ReducePoints(values_, std::max(width(), 64)));
-  axis_x_->setRange(1, n > 1 ? static_cast<double>(n) : 2.0);
-  axis_x_->setTickInterval(RoundStep(static_cast<double>(n) / 8.0));
+  SetXAxis(1, n > 1 ? static_cast<double>(n) : 2.0, RoundStep(static_cast<double>(n) / 8.0));
   axis_y_->setRange(low, high);
   axis_y_->applyNiceNumbers();
+}
+
+void ChannelChart::SetXAxis(double low, double high, double interval) {
+  // The axis lays out its ticks after each change: a wide range with the old small interval
+  // would make a tick for every few records first.
+  if (interval > axis_x_->tickInterval()) {
+    axis_x_->setTickInterval(interval);
+    axis_x_->setRange(low, high);
+  } else {
+    axis_x_->setRange(low, high);
+    axis_x_->setTickInterval(interval);
+  }
 }
 
 QString ChannelChart::Data(std::int64_t i) const {

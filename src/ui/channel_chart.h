@@ -47,6 +47,8 @@ class ChannelChart : public QChartView {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
+  void SetXAxis(double low, double high, double interval);
+
   std::vector<double> values_;
   QLineSeries* series_;
   QValueAxis* axis_x_;

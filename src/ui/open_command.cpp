@@ -1,0 +1,163 @@
+#include "ui/open_command.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include "ui/main_window.h"
+#include "ui/qt_paths.h"
+
+namespace oribi2::ui {
+
+QString FailureText(const RunFailure& failure) {
+  return ToQString(failure.file) + QStringLiteral(": ") + ToQString(failure.what) +
+         QStringLiteral(": ") + ToQString(failure.reason);
+}
+
+FileChoice ChoiceFromPaths(const QStringList& paths) {
+  if (paths.isEmpty()) return {FileChoice::Outcome::kCancelled, {}};
+  QString names;
+  if (paths.size() == 1) {
+    names = QDir::toNativeSeparators(paths.front());
+    // The path and its final NUL.
+    if (names.size() + 1 > kNameBufferSize) return {FileChoice::Outcome::kTooLong, {}};
+    return {FileChoice::Outcome::kFilesChosen, names};
+  }
+  names = QDir::toNativeSeparators(QFileInfo(paths.front()).absolutePath());
+  for (const QString& path : paths) names += QChar(0) + QFileInfo(path).fileName();
+  // Every piece ended by a NUL, then one more.
+  if (names.size() + 2 > kNameBufferSize) return {FileChoice::Outcome::kTooLong, {}};
+  return {FileChoice::Outcome::kFilesChosen, names};
+}
+
+namespace {
+
+// Multiple selection that also takes typed names of files that do not exist: their run then
+// says why it failed. A typed folder is entered, as usual.
+class OpenFileDialog : public QFileDialog {
+ public:
+  explicit OpenFileDialog(QWidget* parent) : QFileDialog(parent) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    setFileMode(QFileDialog::ExistingFiles);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setNameFilters({QStringLiteral("Log Files (*.kss)"), QStringLiteral("Text Files (*.txt)"),
+                    QStringLiteral("All Files (*.*)")});
+    selectNameFilter(QStringLiteral("Log Files (*.kss)"));
+  }
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (files.size() == 1 && QFileInfo(files.front()).isDir()) {
+      QFileDialog::accept();
+      return;
+    }
+    if (!files.isEmpty()) QDialog::accept();
+  }
+};
+
+}  // namespace
+
+FileChoice QtFileDialog::Choose() {
+  OpenFileDialog dialog(parent_);
+  if (dialog.exec() != QDialog::Accepted) return {FileChoice::Outcome::kCancelled, {}};
+  return ChoiceFromPaths(dialog.selectedFiles());
+}
+
+OpenCommand::OpenCommand(Form1& form, FileDialog* dialog) : form_(form), dialog_(dialog) {}
+
+void OpenCommand::MenuFileOpen_Click() {
+  if (batch_running_) {
+    // Starting a batch inside a batch would pull the records from under the running one.
+    form_.Text4()->setText(
+        QStringLiteral("A batch is being decoded: Open is not available until it ends"));
+    return;
+  }
+  form_.InitChannelLabels();
+  for (int ch = 0; ch < kChannelCount; ++ch) form_.Text1(ch)->setText(QString());
+  form_.decoder().StartBatch();
+
+  const FileChoice choice = dialog_ != nullptr ? dialog_->Choose() : FileChoice{};
+  switch (choice.outcome) {
+    case FileChoice::Outcome::kFilesChosen:
+      FillQueue(choice.names);
+      break;
+    case FileChoice::Outcome::kCancelled:
+      break;  // the previous queue is decoded again
+    case FileChoice::Outcome::kTooLong: {
+      QMessageBox box(QMessageBox::NoIcon, ToQString(std::string(kProgramTitle)),
+                      QString::fromUtf8(kTooManyFilesMessage), QMessageBox::Ok, &form_);
+      box.exec();
+      return;
+    }
+    case FileChoice::Outcome::kFailed:
+      return;
+  }
+  DecodeQueue();
+}
+
+void OpenCommand::FillQueue(const QString& names) {
+  queue_.clear();
+  if (!names.contains(QChar(0))) {
+    queue_.append(names);
+    return;
+  }
+  const QStringList pieces = names.split(QChar(0));
+  const QString& folder = pieces.front();
+  for (qsizetype i = 1; i < pieces.size(); ++i) {
+    if (pieces[i].isEmpty()) continue;
+    // One separator between folder and name, whatever the folder ends with.
+    queue_.append(folder + QDir::separator() + pieces[i]);
+  }
+}
+
+void OpenCommand::DecodeQueue() {
+  const qsizetype count = queue_.size();
+  if (count == 0) return;
+  batch_running_ = true;
+  form_.Text4()->setText(QString());
+  std::int64_t rejected = 0;
+  QString failure;
+  qsizetype decoded = 0;
+  for (qsizetype k = 0; k < count; ++k) {
+    current_file_ = queue_[k];
+    form_.Label3()->setText(QStringLiteral("File: ") + current_file_);
+    QCoreApplication::processEvents();
+    const bool ok = form_.decoder().DecodeLogFile(ToPath(current_file_));
+    const RunReport& run = form_.decoder().LastRun();
+    rejected += run.counts.Rejected();
+    ++decoded;
+    if (!run.failures.empty()) failure = FailureText(run.failures.front());
+    if (!ok) {
+      form_.unsetCursor();
+      break;
+    }
+  }
+  batch_running_ = false;
+  // A failure stays on show; otherwise a one-line summary of the batch.
+  form_.Text4()->setText(!failure.isEmpty()
+                             ? failure
+                             : QStringLiteral("%1 file(s), %2 records, %3 frames rejected")
+                                   .arg(decoded)
+                                   .arg(form_.decoder().RecordCount())
+                                   .arg(rejected));
+}
+
+void OpenCommand::RunStarted() {
+  form_.setCursor(Qt::WaitCursor);
+  since_events_.start();
+}
+
+void OpenCommand::FrameDone() {
+  if (since_events_.elapsed() > kEventIntervalMs) {
+    QCoreApplication::processEvents();
+    since_events_.restart();
+  }
+}
+
+void OpenCommand::RunFinished(std::int64_t) { form_.unsetCursor(); }
+
+}  // namespace oribi2::ui

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class QWidget;
+
+#include "decoding/decoder.h"
+
+namespace oribi2::ui {
+
+class Form1;
+
+// What the open-file dialog gave.
+struct FileChoice {
+  enum class Outcome { kFilesChosen, kCancelled, kTooLong, kFailed };
+  Outcome outcome = Outcome::kCancelled;
+  // For kFilesChosen: one full path, or the folder followed by the names, each separated from
+  // the next by one NUL.
+  QString names;
+};
+
+// The open-file dialog; tests put a fake in its place.
+class FileDialog {
+ public:
+  virtual ~FileDialog() = default;
+  virtual FileChoice Choose() = 0;
+};
+
+inline constexpr int kNameBufferSize = 2048;
+
+// "file: what failed: reason", for the status line.
+QString FailureText(const RunFailure& failure);
+
+// The names as a file-name buffer of kNameBufferSize characters would hold them: one path as it
+// is, several as the folder and the names, each ended by a NUL, with a final NUL. A result
+// longer than the buffer is kTooLong.
+FileChoice ChoiceFromPaths(const QStringList& paths);
+
+// The real dialog: QFileDialog with the log, text and all-files filters and multiple selection.
+class QtFileDialog : public FileDialog {
+ public:
+  explicit QtFileDialog(QWidget* parent) : parent_(parent) {}
+  FileChoice Choose() override;
+
+ private:
+  QWidget* parent_;
+};
+
+inline constexpr const char* kTooManyFilesMessage = "Es wurden zu viele Dateien ausgewählt!";
+
+// The Open command and its file queue, and the busy pointer during each run: the pointer turns
+// busy when a run starts, pending window events are processed between frames (at most every
+// kEventInterval ms, which keeps the window responsive without slowing a large log down), and
+// the pointer is normal again when the run ends.
+class OpenCommand : public DecodeRunListener {
+ public:
+  static constexpr int kEventIntervalMs = 15;
+
+  // `dialog` must outlive the command, or be replaced before it goes.
+  OpenCommand(Form1& form, FileDialog* dialog);
+  void SetFileDialog(FileDialog* dialog) { dialog_ = dialog; }
+
+  // The click of MenuFileOpen.
+  void MenuFileOpen_Click();
+
+  const QStringList& Queue() const { return queue_; }
+  const QString& CurrentFile() const { return current_file_; }
+  bool BatchRunning() const { return batch_running_; }
+
+  void RunStarted() override;
+  void FrameDone() override;
+  void RunFinished(std::int64_t record_count) override;
+
+ private:
+  void FillQueue(const QString& names);
+  void DecodeQueue();
+
+  Form1& form_;
+  FileDialog* dialog_;
+  QStringList queue_;
+  QString current_file_;
+  bool batch_running_ = false;
+  QElapsedTimer since_events_;
+};
+
+}  // namespace oribi2::ui

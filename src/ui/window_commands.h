@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ui/file_commands.h"
+#include "ui/open_command.h"
+#include "ui/record_view.h"
+
+namespace oribi2::ui {
+
+class Form1;
+
+// The window's commands beyond its own: Open with the busy pointer, the record view, and the
+// "TLM File" menu. Created once by the window; adds the run listeners in their order (busy
+// pointer first, then the run-end refresh) and connects the menu actions.
+class WindowCommands {
+ public:
+  explicit WindowCommands(Form1& form);
+
+  OpenCommand& Open() { return open_; }
+  RecordView& View() { return view_; }
+  FileCommands& Files() { return files_; }
+
+ private:
+  QtFileDialog dialog_;
+  OpenCommand open_;
+  RecordView view_;
+  FileCommands files_;
+};
+
+}  // namespace oribi2::ui

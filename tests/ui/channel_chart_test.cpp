@@ -1,0 +1,167 @@
+#include "ui/channel_chart.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QChart>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QRadioButton>
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include "exports/number_text.h"
+#include "ui/ui_style.h"
+#include "ui_test_support.h"
+
+namespace oribi2::testing {
+namespace {
+
+using ChartTest = WindowFixture;
+
+TEST_F(ChartTest, ClickNamesTheChartAfterTheChannelWithItsTrailingSpaces) {
+  form_->Option1(5)->click();
+  EXPECT_EQ(form_->Frame(1)->title(), "Battery Voltage    ");
+  form_->Option1(20)->click();
+  EXPECT_EQ(form_->Frame(1)->title(), "next beacon enabled");
+}
+
+TEST_F(ChartTest, ClickHighlightsOnlyTheClickedValueBox) {
+  for (int clicked : {0, 30, 17}) {
+    form_->Option1(clicked)->click();
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+      EXPECT_EQ(form_->Text1(ch)->palette().color(QPalette::Base),
+                ch == clicked ? ui::kHighlightYellow : ui::kValueWhite)
+          << "clicked " << clicked << ", box " << ch;
+    }
+  }
+}
+
+TEST_F(ChartTest, WithoutRecordsAClickStillSetsCaptionAndHighlightAndEmptiesTheChart) {
+  DecodeBeacons(3);
+  form_->FillChart(5);
+  ASSERT_EQ(form_->MSChart1()->RowCount(), 3);
+  decoder_.StartBatch();
+
+  form_->Option1(6)->click();
+  EXPECT_EQ(form_->Frame(1)->title(), "Array X Voltage    ");
+  EXPECT_EQ(form_->Text1(6)->palette().color(QPalette::Base), ui::kHighlightYellow);
+  EXPECT_EQ(form_->MSChart1()->RowCount(), 0);
+  EXPECT_EQ(form_->MSChart1()->Series()->count(), 0);
+}
+
+TEST_F(ChartTest, ChartsEveryRecordOfTheBatchLabelledWithItsNumber) {
+  // Beyond the old store's 10000 slots.
+  DecodeBeacons(10001);
+  form_->Option1(5)->click();
+  const ui::ChannelChart& chart = *form_->MSChart1();
+  ASSERT_EQ(chart.RowCount(), 10001);
+  EXPECT_EQ(chart.RowLabel(1), "1");
+  EXPECT_EQ(chart.RowLabel(5000), "5000");
+  EXPECT_EQ(chart.RowLabel(10001), "10001");
+  // Raw 572 for record 1: 9.779749 - 572 * 0.010101.
+  const QString sep = QString(QChar::fromLatin1(ui::DecimalSeparator()));
+  EXPECT_EQ(chart.Data(1), "4" + sep + "001977");
+  for (std::int64_t i : {1, 2, 9999, 10001}) {
+    EXPECT_EQ(chart.Value(i), decoder_.Records(i).Values[5]) << i;
+  }
+  // The line runs from the first record to the last, drawn with far fewer points.
+  const QList<QPointF> drawn = chart.Series()->points();
+  ASSERT_FALSE(drawn.isEmpty());
+  EXPECT_EQ(drawn.front().x(), 1.0);
+  EXPECT_EQ(drawn.back().x(), 10001.0);
+  EXPECT_EQ(drawn.back().y(), decoder_.Records(10001).Values[5]);
+  EXPECT_LT(drawn.size(), 10001);
+}
+
+TEST_F(ChartTest, IsRebuiltOnEveryFill) {
+  DecodeBeacons(20);
+  form_->FillChart(5);
+  form_->FillChart(6);
+  EXPECT_EQ(form_->MSChart1()->RowCount(), 20);
+  EXPECT_EQ(form_->MSChart1()->Value(7), decoder_.Records(7).Values[6]);
+  EXPECT_EQ(form_->MSChart1()->Series()->count(), 20);
+  // A fill shows the records at its time: a later batch changes nothing until the next fill.
+  DecodeBeacons(4);
+  EXPECT_EQ(form_->MSChart1()->RowCount(), 20);
+  form_->FillChart(6);
+  EXPECT_EQ(form_->MSChart1()->RowCount(), 4);
+}
+
+TEST(ChannelChartTest, WritesValuesAsGeneralNumberTextWithTheGivenSeparator) {
+  ui::ChannelChart chart;
+  chart.SetDecimalSeparator(',');
+  chart.SetRows({3.714, -0.366108, 50, 44.999999983});
+  EXPECT_EQ(chart.Data(1), "3,714");
+  EXPECT_EQ(chart.Data(2), "-0,366108");
+  EXPECT_EQ(chart.Data(3), "50");
+  EXPECT_EQ(chart.Data(4), "44,999999983");
+}
+
+TEST_F(ChartTest, HoverNamesTheNearestRecordAndItsValue) {
+  DecodeBeacons(50);
+  form_->show();
+  form_->FillChart(6);
+  QApplication::processEvents();
+  ui::ChannelChart& chart = *form_->MSChart1();
+  QChart* qchart = chart.chart();
+  for (std::int64_t record : {1, 17, 50}) {
+    const QPointF at = qchart->mapToPosition(
+        QPointF(static_cast<double>(record), chart.Value(record)), chart.Series());
+    // A little off the point towards the middle of the plot, still nearest to it.
+    const QPointF off(record == 50 ? -1.5 : 1.5, 3);
+    const QPoint view_pos = chart.mapFromScene(qchart->mapToScene(at + off));
+    EXPECT_EQ(chart.HoverText(view_pos),
+              QStringLiteral("record %1: %2").arg(record).arg(chart.Data(record)));
+  }
+  EXPECT_EQ(chart.HoverText(QPoint(1, 1)), "graphical value");
+  decoder_.StartBatch();
+  form_->FillChart(6);
+  EXPECT_EQ(chart.HoverText(chart.rect().center()), "graphical value");
+}
+
+TEST(ReducePointsTest, KeepsAllPointsWhenTheyFit) {
+  const std::vector<double> values{5, 1, 4, 2, 3};
+  const QList<QPointF> points = ui::ReducePoints(values, 2);
+  ASSERT_EQ(points.size(), 5);
+  for (qsizetype i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(points[i], QPointF(static_cast<double>(i + 1), values[static_cast<std::size_t>(i)]));
+  }
+}
+
+TEST(ReducePointsTest, KeepsEveryPeakAndDipInRecordOrder) {
+  // A flat line with single-record spikes, one at most per column, and noise.
+  constexpr int kColumns = 700;
+  constexpr std::size_t kCount = 1'000'003;
+  std::mt19937 random(7);
+  std::vector<double> values(kCount);
+  for (double& v : values) v = std::uniform_real_distribution<double>(-1, 1)(random);
+  std::set<double> spikes;
+  for (std::size_t i = 1000; i < kCount; i += kCount / 40) {
+    values[i] = (i % 2 == 0 ? 100.0 : -100.0) - static_cast<double>(i) * 1e-6;
+    spikes.insert(static_cast<double>(i + 1));
+  }
+  values.back() = 50;
+  const QList<QPointF> points = ui::ReducePoints(values, kColumns);
+  EXPECT_LE(points.size(), 4 * kColumns);
+  EXPECT_EQ(points.front(), QPointF(1, values.front()));
+  EXPECT_EQ(points.back(), QPointF(static_cast<double>(kCount), 50));
+  std::set<double> seen;
+  for (qsizetype i = 0; i < points.size(); ++i) {
+    if (i > 0) {
+      EXPECT_LT(points[i - 1].x(), points[i].x());
+    }
+    EXPECT_EQ(points[i].y(), values[static_cast<std::size_t>(points[i].x()) - 1]);
+    seen.insert(points[i].x());
+  }
+  for (double x : spikes) EXPECT_TRUE(seen.contains(x)) << x;
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  EXPECT_TRUE(seen.contains(static_cast<double>(low - values.begin() + 1)));
+  EXPECT_TRUE(seen.contains(static_cast<double>(high - values.begin() + 1)));
+}
+
+}  // namespace
+}  // namespace oribi2::testing

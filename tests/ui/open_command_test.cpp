@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <utility>
+
+#include "ui/qt_paths.h"
+#include "ui/window_commands.h"
+#include "ui_test_support.h"
+
+namespace oribi2::testing {
+namespace {
+
+using ui::FileChoice;
+using Outcome = ui::FileChoice::Outcome;
+
+// Answers the dialog with prepared choices, one per showing.
+class FakeDialog : public ui::FileDialog {
+ public:
+  FileChoice Choose() override {
+    ++shown;
+    if (choices.empty()) return {Outcome::kCancelled, {}};
+    FileChoice c = choices.front();
+    choices.pop_front();
+    return c;
+  }
+  std::deque<FileChoice> choices;
+  int shown = 0;
+};
+
+QString Q(const std::filesystem::path& p) { return ui::ToQString(p); }
+
+class OpenCommandTest : public WindowFixture {
+ protected:
+  OpenCommandTest() { Open().SetFileDialog(&dialog_); }
+  ui::OpenCommand& Open() { return form_->Commands().Open(); }
+
+  // A log of `beacons` beacons in the test folder.
+  std::filesystem::path Log(const std::string& name, std::int64_t beacons) {
+    const auto path = dir_ / name;
+    WriteBeaconLog(
+        path, beacons, [](std::int64_t i) { return static_cast<std::uint16_t>(500 + i); },
+        [](std::int64_t) { return std::uint16_t{0}; });
+    return path;
+  }
+  // Several names of the test folder, as the dialog gives them.
+  FileChoice Several(const QStringList& names, const QString& folder_suffix = {}) {
+    QString f = QDir::toNativeSeparators(Q(dir_.path())) + folder_suffix;
+    for (const QString& n : names) f += QChar(0) + n;
+    return {Outcome::kFilesChosen, f};
+  }
+
+  FakeDialog dialog_;
+};
+
+TEST_F(OpenCommandTest, OneChosenFileIsQueuedAndDecoded) {
+  const auto log = Log("one.kss", 4);
+  dialog_.choices.push_back({Outcome::kFilesChosen, Q(log)});
+  Open().MenuFileOpen_Click();
+  EXPECT_EQ(Open().Queue(), QStringList{Q(log)});
+  EXPECT_EQ(Open().CurrentFile(), Q(log));
+  EXPECT_EQ(decoder_.RecordCount(), 4);
+  EXPECT_TRUE(form_->HScroll1()->isEnabled());
+  EXPECT_FALSE(form_->testAttribute(Qt::WA_SetCursor)) << "pointer still busy";
+}
+
+TEST_F(OpenCommandTest, SeveralFilesOfOneFolderFormOneBatch) {
+  Log("a.kss", 3);
+  Log("b.kss", 2);
+  Log("c.kss", 1);
+  dialog_.choices.push_back(Several({"a.kss", "b.kss", "c.kss"}));
+  Open().MenuFileOpen_Click();
+  const QString folder = QDir::toNativeSeparators(Q(dir_.path()));
+  EXPECT_EQ(Open().Queue(),
+            (QStringList{folder + QDir::separator() + "a.kss", folder + QDir::separator() + "b.kss",
+                         folder + QDir::separator() + "c.kss"}));
+  EXPECT_EQ(decoder_.RecordCount(), 6);
+  EXPECT_EQ(ReadCrLfLines(dir_ / "c.csv").size(), 7u);
+  EXPECT_EQ(form_->Text2()->text(), "#1 / 6");
+  EXPECT_EQ(form_->Text4()->text(), "3 file(s), 6 records, 0 frames rejected");
+}
+
+TEST_F(OpenCommandTest, AFolderEndingInASeparatorStillGetsOneBeforeEachName) {
+  Log("a.kss", 1);
+  dialog_.choices.push_back(Several({"a.kss", "x.kss"}, QDir::separator()));
+  Open().MenuFileOpen_Click();
+  const QString folder = QDir::toNativeSeparators(Q(dir_.path())) + QDir::separator();
+  ASSERT_EQ(Open().Queue().size(), 2);
+  EXPECT_EQ(Open().Queue()[0], folder + QDir::separator() + "a.kss");
+  EXPECT_EQ(decoder_.RecordCount(), 1) << "the doubled separator still names the file";
+}
+
+TEST_F(OpenCommandTest, CancelOnFirstUseDecodesNothing) {
+  Open().MenuFileOpen_Click();
+  EXPECT_EQ(dialog_.shown, 1);
+  EXPECT_EQ(decoder_.RecordCount(), 0);
+  EXPECT_FALSE(form_->HScroll1()->isEnabled());
+  for (int ch = 0; ch < kChannelCount; ++ch) EXPECT_TRUE(form_->Text1(ch)->text().isEmpty());
+  EXPECT_TRUE(Open().CurrentFile().isEmpty());
+}
+
+TEST_F(OpenCommandTest, CancelAfterABatchDecodesTheSameFilesAgainAsANewBatch) {
+  Log("a.kss", 3);
+  Log("b.kss", 2);
+  dialog_.choices.push_back(Several({"a.kss", "b.kss"}));
+  Open().MenuFileOpen_Click();
+  ASSERT_EQ(decoder_.RecordCount(), 5);
+  clock_.Advance(std::chrono::seconds(3600));
+  Open().MenuFileOpen_Click();  // cancelled
+  EXPECT_EQ(decoder_.RecordCount(), 5);
+  EXPECT_EQ(decoder_.Records(1).Timestamp, clock_.Format(clock_.Now())) << "decoded anew";
+  EXPECT_TRUE(Open().CurrentFile().endsWith("b.kss"));
+}
+
+TEST_F(OpenCommandTest, TooLongASelectionShowsTheMessageAndDecodesNothing) {
+  Log("a.kss", 2);
+  dialog_.choices.push_back({Outcome::kFilesChosen, Q(dir_ / "a.kss")});
+  Open().MenuFileOpen_Click();
+  ASSERT_EQ(decoder_.RecordCount(), 2);
+
+  dialog_.choices.push_back({Outcome::kTooLong, {}});
+  QString text, title;
+  QMessageBox::Icon icon = QMessageBox::Information;
+  int boxes = 0;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      ++boxes;
+      text = box->text();
+      title = box->windowTitle();
+      icon = box->icon();
+      box->accept();
+    }
+  });
+  Open().MenuFileOpen_Click();
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(text, QString::fromUtf8("Es wurden zu viele Dateien ausgewählt!"));
+  EXPECT_EQ(title, "Oribi-2 Telemetry Decoder");
+  EXPECT_EQ(icon, QMessageBox::NoIcon);
+  EXPECT_EQ(decoder_.RecordCount(), 0);
+  EXPECT_EQ(Open().Queue().size(), 1) << "queue untouched";
+}
+
+TEST_F(OpenCommandTest, AFailedRunEndsTheBatchAndSaysWhy) {
+  Log("a.kss", 3);
+  Log("c.kss", 2);
+  dialog_.choices.push_back(Several({"a.kss", "missing.kss", "c.kss"}));
+  Open().MenuFileOpen_Click();
+  EXPECT_EQ(decoder_.RecordCount(), 3);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "c.csv"));
+  EXPECT_TRUE(Open().CurrentFile().endsWith("missing.kss"));
+  EXPECT_TRUE(form_->Text4()->text().contains("missing.kss: cannot open: "))
+      << form_->Text4()->text().toStdString();
+  EXPECT_FALSE(form_->testAttribute(Qt::WA_SetCursor)) << "pointer still busy";
+}
+
+TEST_F(OpenCommandTest, AFileWithoutBeaconsIsNoFailure) {
+  Log("a.kss", 2);
+  WriteFile(dir_ / "empty.kss", std::string());
+  Log("c.kss", 1);
+  dialog_.choices.push_back(Several({"a.kss", "empty.kss", "c.kss"}));
+  Open().MenuFileOpen_Click();
+  EXPECT_EQ(decoder_.RecordCount(), 3);
+  EXPECT_EQ(ReadCrLfLines(dir_ / "empty.csv").size(), 3u);
+}
+
+// Runs `action` once from inside the running batch, as a user's click between two frames.
+class BetweenFrames : public DecodeRunListener {
+ public:
+  explicit BetweenFrames(std::function<void()> action) : action_(std::move(action)) {}
+  void RunStarted() override {}
+  void FrameDone() override {
+    if (action_) std::exchange(action_, nullptr)();
+  }
+  void RunFinished(std::int64_t) override {}
+
+ private:
+  std::function<void()> action_;
+};
+
+TEST_F(OpenCommandTest, OpenDuringABatchStartsNothing) {
+  const auto log = Log("a.kss", 20);
+  QString status_during_batch;
+  BetweenFrames click([&] {
+    Open().MenuFileOpen_Click();
+    status_during_batch = form_->Text4()->text();
+  });
+  decoder_.AddRunListener(&click);
+  dialog_.choices.push_back({Outcome::kFilesChosen, Q(log)});
+  Open().MenuFileOpen_Click();
+  EXPECT_EQ(dialog_.shown, 1);
+  EXPECT_EQ(decoder_.RecordCount(), 20);
+  EXPECT_TRUE(status_during_batch.startsWith("A batch is being decoded"))
+      << status_during_batch.toStdString();
+}
+
+TEST(ChoiceFromPathsTest, SelectionsAreTooLongBeyondTheNameBuffer) {
+  const QString folder = QDir::toNativeSeparators(QDir::tempPath());
+  // Folder, NUL, names each with a NUL, and the final NUL: exactly the buffer is still fine.
+  const auto names_taking = [&](int total) {
+    const int fixed = static_cast<int>(folder.size()) + 1 + 1;  // folder + NUL, final NUL
+    const int name_len = total - fixed - 1 - 2;                 // second name "b" + NUL
+    return QStringList{folder + "/" + QString(name_len, 'a'), folder + "/b"};
+  };
+  EXPECT_EQ(ui::ChoiceFromPaths(names_taking(ui::kNameBufferSize)).outcome, Outcome::kFilesChosen);
+  EXPECT_EQ(ui::ChoiceFromPaths(names_taking(ui::kNameBufferSize + 1)).outcome, Outcome::kTooLong);
+  EXPECT_EQ(ui::ChoiceFromPaths({}).outcome, Outcome::kCancelled);
+  const FileChoice one = ui::ChoiceFromPaths({folder + "/x.kss"});
+  EXPECT_EQ(one.names, QDir::toNativeSeparators(folder + "/x.kss"));
+}
+
+}  // namespace
+}  // namespace oribi2::testing
