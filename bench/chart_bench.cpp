@@ -1,0 +1,117 @@
+// Filling the channel chart and drawing it once, for batches of 10,000 to 1,000,000 records.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "decoding/decoder.h"
+#include "ui/channel_chart.h"
+#include "ui/main_window.h"
+#include "ui/qt_time_source.h"
+
+namespace {
+
+// A log of `count` beacons whose battery voltage wanders slowly with some noise.
+void WriteLog(const std::string& path, std::int64_t count) {
+  std::ofstream out(path, std::ios::binary);
+  std::vector<std::uint8_t> frame(86, 0);
+  const char* source = "ORIBI2";
+  for (int k = 0; k < 6; ++k) {
+    frame[static_cast<std::size_t>(1 + k)] = static_cast<std::uint8_t>(' ' << 1);
+    frame[static_cast<std::size_t>(8 + k)] = static_cast<std::uint8_t>(source[k] << 1);
+  }
+  frame[7] = 0x60;
+  frame[14] = 0x61;
+  frame[15] = 0x03;
+  frame[16] = 0xF0;
+  std::vector<char> bytes;
+  bytes.reserve(static_cast<std::size_t>(count) * 92);
+  std::uint32_t noise = 1;
+  for (std::int64_t i = 0; i < count; ++i) {
+    noise = noise * 1664525u + 1013904223u;
+    const auto raw = static_cast<std::uint16_t>(
+        600 + 40 * std::sin(static_cast<double>(i) / 5000.0) + (noise >> 28));
+    frame[35] = static_cast<std::uint8_t>(raw >> 8);
+    frame[36] = static_cast<std::uint8_t>(raw & 0xFF);
+    bytes.push_back(static_cast<char>(0xC0));
+    for (std::uint8_t b : frame) {
+      if (b == 0xC0 || b == 0xDB) {
+        bytes.push_back(static_cast<char>(0xDB));
+        bytes.push_back(static_cast<char>(b == 0xC0 ? 0xDC : 0xDD));
+      } else {
+        bytes.push_back(static_cast<char>(b));
+      }
+    }
+    bytes.push_back(static_cast<char>(0xC0));
+  }
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// One decoded batch and a window over it; only the latest is kept, to bound memory.
+struct Batch {
+  explicit Batch(std::int64_t count) {
+    const std::string log = (dir.path() + "/bench.kss").toStdString();
+    WriteLog(log, count);
+    decoder.StartBatch();
+    decoder.DecodeLogFile(log);
+    form = std::make_unique<oribi2::ui::Form1>(decoder);
+    form->show();
+    QApplication::processEvents();
+  }
+  QTemporaryDir dir;
+  oribi2::ui::QtTimeSource clock;
+  oribi2::Decoder decoder{&clock};
+  std::unique_ptr<oribi2::ui::Form1> form;
+};
+
+Batch& BatchOf(std::int64_t count) {
+  static std::unique_ptr<Batch> batch;
+  if (!batch || batch->decoder.RecordCount() != count) {
+    batch.reset();
+    batch = std::make_unique<Batch>(count);
+  }
+  return *batch;
+}
+
+void BM_FillChartAndDraw(benchmark::State& state) {
+  Batch& batch = BatchOf(state.range(0));
+  if (batch.decoder.RecordCount() != state.range(0)) {
+    state.SkipWithError("the log did not decode");
+    return;
+  }
+  oribi2::ui::ChannelChart* chart = batch.form->MSChart1();
+  QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    batch.form->FillChart(5);
+    QPainter painter(&image);
+    chart->render(&painter);
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["drawn_points"] = static_cast<double>(chart->DrawnPointCount());
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FillChartAndDraw)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
