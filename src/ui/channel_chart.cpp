@@ -98,6 +98,7 @@ ChannelChart::ChannelChart(QWidget* parent)
   axis_x_->setTickType(QValueAxis::TicksDynamic);
   axis_x_->setTickAnchor(0);
   axis_x_->setTickInterval(0.2);
+  for (QValueAxis* axis : {axis_x_, axis_y_}) axis->setLabelsVisible(false);
   axis_y_->setTickCount(6);
   chart->addAxis(axis_x_, Qt::AlignBottom);
   chart->addAxis(axis_y_, Qt::AlignLeft);
@@ -117,8 +118,13 @@ void ChannelChart::SetRows(std::vector<double> values) {
     series_->clear();
     SetXAxis(0, 1, 0.2);
     axis_y_->setRange(0, 1);
+    // An empty grid: numbers on it would mean nothing.
+    axis_x_->setLabelsVisible(false);
+    axis_y_->setLabelsVisible(false);
     return;
   }
+  axis_x_->setLabelsVisible(true);
+  axis_y_->setLabelsVisible(true);
   const auto [low_it, high_it] = std::minmax_element(values_.begin(), values_.end());
   double low = *low_it;
   double high = *high_it;
