@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ui/program_icon.h"
+#include "ui/window_commands.h"
 #include "ui/ui_style.h"
 
 namespace oribi2::ui {
@@ -57,9 +58,12 @@ Form1::Form1(Decoder& decoder, QWidget* parent)
   BuildClientArea();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-  // Loading.
+  // Loading: the labels, then the run listeners (busy pointer first, then the refresh).
   InitChannelLabels();
+  commands_ = std::make_unique<WindowCommands>(*this);
 }
+
+Form1::~Form1() = default;
 
 void Form1::BuildMenus() {
   QMenuBar* bar = menuBar();

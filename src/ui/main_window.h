@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 #include <string_view>
 
 #include "decoding/decoder.h"
@@ -21,6 +22,8 @@ class QScrollBar;
 
 namespace oribi2::ui {
 
+class WindowCommands;
+
 // The main window: menus, the channel panel, the chart group and the bottom line. Commands
 // that other parts of the window add (Open, the TLM and magnetometer files, the record view)
 // reach its controls through the accessors and connect to the menu actions themselves.
@@ -30,6 +33,7 @@ class Form1 : public QMainWindow, public MessageSink {
  public:
   // `decoder` holds the records the window shows and must outlive it.
   explicit Form1(Decoder& decoder, QWidget* parent = nullptr);
+  ~Form1() override;
 
   Decoder& decoder() const { return decoder_; }
   char DecimalSeparator() const { return separator_; }
@@ -56,6 +60,9 @@ class Form1 : public QMainWindow, public MessageSink {
   QAction* WriteTLMFile() const { return write_tlm_file_; }
   QAction* MnuWriteMagFile() const { return mnu_write_mag_file_; }
   QAction* MnuInfo() const { return mnu_info_; }
+
+  // Open, the record view and the "TLM File" menu.
+  WindowCommands& Commands() const { return *commands_; }
 
   // The about box while it is open, else null.
   Info* AboutBox() const { return info_; }
@@ -97,6 +104,7 @@ class Form1 : public QMainWindow, public MessageSink {
   QAction* mnu_write_mag_file_ = nullptr;
   QAction* mnu_info_ = nullptr;
   QPointer<Info> info_;
+  std::unique_ptr<WindowCommands> commands_;
 };
 
 }  // namespace oribi2::ui

@@ -61,15 +61,34 @@ void RecordView::RunFinished(std::int64_t record_count) {
 }
 
 bool RecordView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == form_.HScroll1() && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    QScrollBar* bar = form_.HScroll1();
-    if (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown) {
-      bar->setValue(bar->value() + (key->key() == Qt::Key_PageDown ? kPageRecords : -kPageRecords));
-      return true;
-    }
+  if (watched != form_.HScroll1() || event->type() != QEvent::KeyPress) {
+    return QObject::eventFilter(watched, event);
   }
-  return QObject::eventFilter(watched, event);
+  // Handled here rather than by the scroll bar, whose horizontal arrow keys run backwards.
+  QScrollBar* bar = form_.HScroll1();
+  switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      bar->setValue(bar->value() - 1);
+      return true;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      bar->setValue(bar->value() + 1);
+      return true;
+    case Qt::Key_PageUp:
+      bar->setValue(bar->value() - kPageRecords);
+      return true;
+    case Qt::Key_PageDown:
+      bar->setValue(bar->value() + kPageRecords);
+      return true;
+    case Qt::Key_Home:
+      bar->setValue(bar->minimum());
+      return true;
+    case Qt::Key_End:
+      bar->setValue(bar->maximum());
+      return true;
+    default:
+      return QObject::eventFilter(watched, event);
+  }
 }
-
 }  // namespace oribi2::ui

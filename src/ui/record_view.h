@@ -27,7 +27,8 @@ class RecordView : public QObject, public DecodeRunListener {
   void RunFinished(std::int64_t record_count) override;
 
  protected:
-  // Page Up and Page Down step ten records, the other keys as the scroll bar has them.
+  // With the scroll bar focused: arrows step one record, Page Up and Page Down ten, Home and
+  // End go to the first and last.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -84,11 +84,11 @@ TEST_F(ChartTest, IsRebuiltOnEveryFill) {
   EXPECT_EQ(form_->MSChart1()->RowCount(), 20);
   EXPECT_EQ(form_->MSChart1()->Value(7), decoder_.Records(7).Values[6]);
   EXPECT_EQ(form_->MSChart1()->Series()->count(), 20);
-  // A fill shows the records at its time: a later batch changes nothing until the next fill.
-  DecodeBeacons(4);
+  // A fill shows the records at its time: a new batch changes nothing until the next fill.
+  decoder_.StartBatch();
   EXPECT_EQ(form_->MSChart1()->RowCount(), 20);
   form_->FillChart(6);
-  EXPECT_EQ(form_->MSChart1()->RowCount(), 4);
+  EXPECT_EQ(form_->MSChart1()->RowCount(), 0);
 }
 
 TEST(ChannelChartTest, WritesValuesAsGeneralNumberTextWithTheGivenSeparator) {

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 
 #include "exports/tlm_report.h"
 #include "ui/qt_paths.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -68,7 +69,7 @@ TEST_F(OpenCommandTest, OneChosenFileIsQueuedAndDecoded) {
   EXPECT_EQ(Open().CurrentFile(), Q(log));
   EXPECT_EQ(decoder_.RecordCount(), 4);
   EXPECT_TRUE(form_->HScroll1()->isEnabled());
-  EXPECT_FALSE(form_->testAttribute(Qt::WA_SetCursor)) << "pointer still busy";
+  EXPECT_EQ(form_->cursor().shape(), Qt::ArrowCursor) << "pointer still busy";
 }
 
 TEST_F(OpenCommandTest, SeveralFilesOfOneFolderFormOneBatch) {
@@ -157,7 +158,7 @@ TEST_F(OpenCommandTest, AFailedRunEndsTheBatchAndSaysWhy) {
   EXPECT_TRUE(Open().CurrentFile().endsWith("missing.kss"));
   EXPECT_TRUE(form_->Text4()->text().contains("missing.kss: cannot open: "))
       << form_->Text4()->text().toStdString();
-  EXPECT_FALSE(form_->testAttribute(Qt::WA_SetCursor)) << "pointer still busy";
+  EXPECT_EQ(form_->cursor().shape(), Qt::ArrowCursor) << "pointer still busy";
 }
 
 TEST_F(OpenCommandTest, AFileWithoutBeaconsIsNoFailure) {
@@ -198,6 +199,46 @@ TEST_F(OpenCommandTest, OpenDuringABatchStartsNothing) {
   EXPECT_EQ(decoder_.RecordCount(), 20);
   EXPECT_TRUE(status_during_batch.startsWith("A batch is being decoded"))
       << status_during_batch.toStdString();
+}
+
+TEST_F(OpenCommandTest, ThePointerIsBusyWhileAFileIsDecoded) {
+  const auto log = Log("a.kss", 3);
+  Qt::CursorShape during = Qt::ArrowCursor;
+  BetweenFrames look([&] { during = form_->cursor().shape(); });
+  decoder_.AddRunListener(&look);
+  dialog_.choices.push_back({Outcome::kFilesChosen, Q(log)});
+  Open().MenuFileOpen_Click();
+  EXPECT_EQ(during, Qt::WaitCursor);
+  EXPECT_EQ(form_->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(OpenCommandTest, ExitDuringABatchLeavesTheFileBeingReadWithoutATable) {
+  Log("a.kss", 3);
+  Log("b.kss", 50);
+  dialog_.choices.push_back(Several({"a.kss", "b.kss"}));
+  // Exit in the middle of the second file.
+  struct ExitInSecondRun : DecodeRunListener {
+    explicit ExitInSecondRun(ui::Form1& f) : form(f) {}
+    void RunStarted() override { ++runs; }
+    void FrameDone() override {
+      if (runs == 2 && !done) {
+        done = true;
+        form.MenuFileExit()->trigger();
+      }
+    }
+    void RunFinished(std::int64_t) override {}
+    ui::Form1& form;
+    int runs = 0;
+    bool done = false;
+  } exit_listener(*form_);
+  decoder_.AddRunListener(&exit_listener);
+  Open().MenuFileOpen_Click();
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "a.csv"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "b.csv"));
+  EXPECT_LT(decoder_.RecordCount(), 53);
+  // Exit told the application to end; a short event loop of its own clears that again.
+  QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
 }
 
 TEST(ChoiceFromPathsTest, SelectionsAreTooLongBeyondTheNameBuffer) {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QScrollBar>
 
 #include "exports/display_text.h"
+#include "exports/number_text.h"
 #include "ui/qt_paths.h"
 #include "ui/window_commands.h"
 #include "ui_test_support.h"
