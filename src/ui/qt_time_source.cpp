@@ -19,7 +19,8 @@ std::string QtTimeSource::Format(TimePoint time) {
   const QString text = locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
                        locale.toString(local.time(), time_format_);
   cached_second_ = second;
-  cached_text_ = text.toStdString();
+  // Record times go into text files written in the system's 8-bit code page.
+  cached_text_ = text.toLocal8Bit().toStdString();
   return cached_text_;
 }
 
