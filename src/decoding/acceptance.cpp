@@ -1,5 +1,7 @@
 #include "decoding/acceptance.h"
 
+#include "exports/number_text.h"
+
 namespace oribi2 {
 
 std::uint8_t ShiftRight(std::uint8_t value, std::int16_t count) {
@@ -22,7 +24,7 @@ std::string SourceAddress(const FrameBytes& frame) {
   const int ssid = (frame[14] & 0x1E) / 2;
   if (ssid > 0) {
     call += '-';
-    call += std::to_string(ssid);
+    call += IntegerText(ssid);
   }
   return call;
 }

@@ -67,7 +67,7 @@ class Decoder {
   void SetDecimalSeparator(char separator) { decimal_separator_ = separator; }
   char DecimalSeparator() const { return decimal_separator_; }
 
-  // The listener is not owned and must outlive the decoder.
+  // The listener is not owned; it must stay alive while runs are made.
   void AddRunListener(DecodeRunListener* listener) { listeners_.push_back(listener); }
 
   // Decodes one log into the store and writes its table beside it. False when a failure ended

@@ -19,7 +19,7 @@ std::string FormatUptime(std::int64_t seconds) {
   const double m = std::floor((s - 86400 * d - 3600 * h) / 60);
   const double sec = s - 86400 * d - 3600 * h - 60 * m;
   auto two = [](double v) {
-    std::string text = std::to_string(static_cast<int>(v));
+    std::string text = IntegerText(v);
     if (v < 10) text.insert(text.begin(), '0');
     return text;
   };

@@ -4,6 +4,8 @@
 #include <random>
 #include <system_error>
 
+#include "exports/number_text.h"
+
 namespace oribi2 {
 namespace {
 
@@ -39,7 +41,8 @@ TextFileWriter::TextFileWriter(std::filesystem::path target, const std::filesyst
   std::random_device entropy;
   std::mt19937_64 rng((static_cast<std::uint64_t>(entropy()) << 32) ^ entropy());
   for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
-    temp_ = target_.parent_path() / ("oribi2-" + std::to_string(rng() % 1000000000) + ".tmp");
+    temp_ = target_.parent_path() /
+            ("oribi2-" + IntegerText(static_cast<double>(rng() % 1000000000)) + ".tmp");
     errno = 0;
     file_ = CreateNew(temp_);
     if (file_ == nullptr && errno != EEXIST) break;

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "ui/program_icon.h"
-#include "ui/window_commands.h"
 #include "ui/ui_style.h"
+#include "ui/window_commands.h"
 
 namespace oribi2::ui {
 
@@ -190,13 +190,16 @@ void Form1::ShowInformation(std::string_view text) {
 }
 
 void Form1::Exit() {
-  // No question, nothing saved; a run in progress stops after its current frame.
+  // No question, nothing saved; a run in progress stops after its current frame and no further
+  // file of the batch is started.
+  commands_->Open().EndBatch();
   decoder_.AbandonRun();
   if (info_) info_->close();
   QCoreApplication::exit(0);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+  commands_->Open().EndBatch();
   decoder_.AbandonRun();
   if (info_) info_->close();
   QMainWindow::closeEvent(event);

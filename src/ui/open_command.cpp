@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -27,14 +28,33 @@ FileChoice ChoiceFromPaths(const QStringList& paths) {
     if (names.size() + 1 > kNameBufferSize) return {FileChoice::Outcome::kTooLong, {}};
     return {FileChoice::Outcome::kFilesChosen, names};
   }
-  names = QDir::toNativeSeparators(QFileInfo(paths.front()).absolutePath());
-  for (const QString& path : paths) names += QChar(0) + QFileInfo(path).fileName();
+  // Names typed with folders of their own can lie in different folders: the folder is the one
+  // they all lie in.
+  QString folder = QFileInfo(paths.front()).absolutePath();
+  auto inside = [](const QString& path, const QString& dir) {
+    return QFileInfo(path).absoluteFilePath().startsWith(
+        dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'));
+  };
+  for (const QString& path : paths) {
+    while (!inside(path, folder)) {
+      QDir up(folder);
+      if (!up.cdUp()) break;
+      folder = up.absolutePath();
+    }
+  }
+  names = QDir::toNativeSeparators(folder);
+  for (const QString& path : paths) {
+    names += QChar(0) + QDir::toNativeSeparators(
+                            QDir(folder).relativeFilePath(QFileInfo(path).absoluteFilePath()));
+  }
   // Every piece ended by a NUL, then one more.
   if (names.size() + 2 > kNameBufferSize) return {FileChoice::Outcome::kTooLong, {}};
   return {FileChoice::Outcome::kFilesChosen, names};
 }
 
 namespace {
+
+const QString kAllFiles = QStringLiteral("All Files (*.*)");
 
 // Multiple selection that also takes typed names of files that do not exist: their run then
 // says why it failed. A typed folder is entered, as usual.
@@ -44,9 +64,17 @@ class OpenFileDialog : public QFileDialog {
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::ExistingFiles);
     setAcceptMode(QFileDialog::AcceptOpen);
-    setNameFilters({QStringLiteral("Log Files (*.kss)"), QStringLiteral("Text Files (*.txt)"),
-                    QStringLiteral("All Files (*.*)")});
+    setNameFilters(
+        {QStringLiteral("Log Files (*.kss)"), QStringLiteral("Text Files (*.txt)"), kAllFiles});
     selectNameFilter(QStringLiteral("Log Files (*.kss)"));
+    // "*.*" means every file on Windows, but only names with a dot elsewhere: widen it once the
+    // dialog has applied it.
+    connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) {
+      if (filter != kAllFiles) return;
+      if (auto* model = findChild<QFileSystemModel*>())
+        model->setNameFilters({QStringLiteral("*")});
+    });
+    resize(760, 480);
   }
 
   void accept() override {
@@ -72,8 +100,8 @@ OpenCommand::OpenCommand(Form1& form, FileDialog* dialog) : form_(form), dialog_
 void OpenCommand::MenuFileOpen_Click() {
   if (batch_running_) {
     // Starting a batch inside a batch would pull the records from under the running one.
-    form_.Text4()->setText(
-        QStringLiteral("A batch is being decoded: Open is not available until it ends"));
+    own_status_ = QStringLiteral("A batch is being decoded: Open is not available until it ends");
+    form_.Text4()->setText(own_status_);
     return;
   }
   form_.InitChannelLabels();
@@ -118,36 +146,50 @@ void OpenCommand::DecodeQueue() {
   const qsizetype count = queue_.size();
   if (count == 0) return;
   batch_running_ = true;
-  form_.Text4()->setText(QString());
+  own_status_.clear();
+  form_.Text4()->setText(own_status_);
   std::int64_t rejected = 0;
   QString failure;
   qsizetype decoded = 0;
-  for (qsizetype k = 0; k < count; ++k) {
+  for (qsizetype k = 0; k < count && !ending_; ++k) {
     current_file_ = queue_[k];
     form_.Label3()->setText(QStringLiteral("File: ") + current_file_);
     QCoreApplication::processEvents();
+    if (ending_) break;
     const bool ok = form_.decoder().DecodeLogFile(ToPath(current_file_));
     const RunReport& run = form_.decoder().LastRun();
     rejected += run.counts.Rejected();
     ++decoded;
     if (!run.failures.empty()) failure = FailureText(run.failures.front());
-    if (!ok) {
-      form_.unsetCursor();
-      break;
-    }
+    if (!ok) break;
   }
+  SetBusy(false);
   batch_running_ = false;
-  // A failure stays on show; otherwise a one-line summary of the batch.
-  form_.Text4()->setText(!failure.isEmpty()
-                             ? failure
-                             : QStringLiteral("%1 file(s), %2 records, %3 frames rejected")
-                                   .arg(decoded)
-                                   .arg(form_.decoder().RecordCount())
-                                   .arg(rejected));
+  if (ending_) return;
+  // A failure stays on show, and so does what another command reported during the batch;
+  // otherwise a one-line summary of the batch.
+  if (failure.isEmpty() && form_.Text4()->text() != own_status_) return;
+  own_status_ = !failure.isEmpty() ? failure
+                                   : QStringLiteral("%1 file(s), %2 records, %3 frames rejected")
+                                         .arg(decoded)
+                                         .arg(form_.decoder().RecordCount())
+                                         .arg(rejected);
+  form_.Text4()->setText(own_status_);
+}
+
+void OpenCommand::SetBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  // Over the whole window, its value boxes included, which have pointers of their own.
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
 }
 
 void OpenCommand::RunStarted() {
-  form_.setCursor(Qt::WaitCursor);
+  SetBusy(true);
   since_events_.start();
 }
 
@@ -158,6 +200,6 @@ void OpenCommand::FrameDone() {
   }
 }
 
-void OpenCommand::RunFinished(std::int64_t) { form_.unsetCursor(); }
+void OpenCommand::RunFinished(std::int64_t) { SetBusy(false); }
 
 }  // namespace oribi2::ui

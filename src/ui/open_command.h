@@ -18,7 +18,7 @@ struct FileChoice {
   enum class Outcome { kFilesChosen, kCancelled, kTooLong, kFailed };
   Outcome outcome = Outcome::kCancelled;
   // For kFilesChosen: one full path, or the folder followed by the names, each separated from
-  // the next by one NUL.
+  // the next by one NUL. A name may hold folders below the folder.
   QString names;
 };
 
@@ -35,8 +35,8 @@ inline constexpr int kNameBufferSize = 2048;
 QString FailureText(const RunFailure& failure);
 
 // The names as a file-name buffer of kNameBufferSize characters would hold them: one path as it
-// is, several as the folder and the names, each ended by a NUL, with a final NUL. A result
-// longer than the buffer is kTooLong.
+// is, several as their common folder and the names relative to it, each ended by a NUL, with a
+// final NUL. A result longer than the buffer is kTooLong.
 FileChoice ChoiceFromPaths(const QStringList& paths);
 
 // The real dialog: QFileDialog with the log, text and all-files filters and multiple selection.
@@ -66,6 +66,9 @@ class OpenCommand : public DecodeRunListener {
   // The click of MenuFileOpen.
   void MenuFileOpen_Click();
 
+  // The program is ending: the batch in progress starts no further file.
+  void EndBatch() { ending_ = true; }
+
   const QStringList& Queue() const { return queue_; }
   const QString& CurrentFile() const { return current_file_; }
   bool BatchRunning() const { return batch_running_; }
@@ -82,7 +85,13 @@ class OpenCommand : public DecodeRunListener {
   FileDialog* dialog_;
   QStringList queue_;
   QString current_file_;
+  void SetBusy(bool busy);
+
   bool batch_running_ = false;
+  bool ending_ = false;
+  bool busy_ = false;
+  // The last status text the command wrote itself, which the batch's outcome may replace.
+  QString own_status_;
   QElapsedTimer since_events_;
 };
 

@@ -69,7 +69,7 @@ TEST_F(OpenCommandTest, OneChosenFileIsQueuedAndDecoded) {
   EXPECT_EQ(Open().CurrentFile(), Q(log));
   EXPECT_EQ(decoder_.RecordCount(), 4);
   EXPECT_TRUE(form_->HScroll1()->isEnabled());
-  EXPECT_EQ(form_->cursor().shape(), Qt::ArrowCursor) << "pointer still busy";
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "pointer still busy";
 }
 
 TEST_F(OpenCommandTest, SeveralFilesOfOneFolderFormOneBatch) {
@@ -158,7 +158,7 @@ TEST_F(OpenCommandTest, AFailedRunEndsTheBatchAndSaysWhy) {
   EXPECT_TRUE(Open().CurrentFile().endsWith("missing.kss"));
   EXPECT_TRUE(form_->Text4()->text().contains("missing.kss: cannot open: "))
       << form_->Text4()->text().toStdString();
-  EXPECT_EQ(form_->cursor().shape(), Qt::ArrowCursor) << "pointer still busy";
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "pointer still busy";
 }
 
 TEST_F(OpenCommandTest, AFileWithoutBeaconsIsNoFailure) {
@@ -204,12 +204,14 @@ TEST_F(OpenCommandTest, OpenDuringABatchStartsNothing) {
 TEST_F(OpenCommandTest, ThePointerIsBusyWhileAFileIsDecoded) {
   const auto log = Log("a.kss", 3);
   Qt::CursorShape during = Qt::ArrowCursor;
-  BetweenFrames look([&] { during = form_->cursor().shape(); });
+  BetweenFrames look([&] {
+    if (const QCursor* c = QApplication::overrideCursor()) during = c->shape();
+  });
   decoder_.AddRunListener(&look);
   dialog_.choices.push_back({Outcome::kFilesChosen, Q(log)});
   Open().MenuFileOpen_Click();
   EXPECT_EQ(during, Qt::WaitCursor);
-  EXPECT_EQ(form_->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(OpenCommandTest, ExitDuringABatchLeavesTheFileBeingReadWithoutATable) {
@@ -241,6 +243,40 @@ TEST_F(OpenCommandTest, ExitDuringABatchLeavesTheFileBeingReadWithoutATable) {
   QCoreApplication::exec();
 }
 
+TEST_F(OpenCommandTest, ExitBetweenTwoFilesStartsNoFurtherFile) {
+  Log("a.kss", 2);
+  Log("b.kss", 2);
+  Log("c.kss", 2);
+  // Exit clicked as the first run ends, handled before the next file starts.
+  struct ExitAtFirstEnd : DecodeRunListener {
+    explicit ExitAtFirstEnd(ui::Form1& f) : form(f) {}
+    void RunStarted() override {}
+    void FrameDone() override {}
+    void RunFinished(std::int64_t) override {
+      QTimer::singleShot(0, form.MenuFileExit(), &QAction::trigger);
+    }
+    ui::Form1& form;
+  } exit_listener(*form_);
+  decoder_.AddRunListener(&exit_listener);
+  dialog_.choices.push_back(Several({"a.kss", "b.kss", "c.kss"}));
+  Open().MenuFileOpen_Click();
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "a.csv"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "b.csv"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "c.csv"));
+  EXPECT_EQ(decoder_.RecordCount(), 2);
+  QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
+}
+
+TEST_F(OpenCommandTest, WhatAnotherCommandReportsDuringABatchStaysOnShow) {
+  const auto log = Log("a.kss", 3);
+  BetweenFrames report([&] { form_->Text4()->setText("a.tlm: not written: reason"); });
+  decoder_.AddRunListener(&report);
+  dialog_.choices.push_back({Outcome::kFilesChosen, Q(log)});
+  Open().MenuFileOpen_Click();
+  EXPECT_EQ(form_->Text4()->text(), "a.tlm: not written: reason");
+}
+
 TEST(ChoiceFromPathsTest, SelectionsAreTooLongBeyondTheNameBuffer) {
   const QString folder = QDir::toNativeSeparators(QDir::tempPath());
   // Folder, NUL, names each with a NUL, and the final NUL: exactly the buffer is still fine.
@@ -252,6 +288,12 @@ TEST(ChoiceFromPathsTest, SelectionsAreTooLongBeyondTheNameBuffer) {
   EXPECT_EQ(ui::ChoiceFromPaths(names_taking(ui::kNameBufferSize)).outcome, Outcome::kFilesChosen);
   EXPECT_EQ(ui::ChoiceFromPaths(names_taking(ui::kNameBufferSize + 1)).outcome, Outcome::kTooLong);
   EXPECT_EQ(ui::ChoiceFromPaths({}).outcome, Outcome::kCancelled);
+  // Typed names from two folders: their common folder, and names below it.
+  const QString base = QDir::tempPath();
+  const FileChoice spread = ui::ChoiceFromPaths({base + "/p/x.kss", base + "/q/y.kss"});
+  EXPECT_EQ(spread.names, QDir::toNativeSeparators(base) + QChar(0) +
+                              QDir::toNativeSeparators("p/x.kss") + QChar(0) +
+                              QDir::toNativeSeparators("q/y.kss"));
   const FileChoice one = ui::ChoiceFromPaths({folder + "/x.kss"});
   EXPECT_EQ(one.names, QDir::toNativeSeparators(folder + "/x.kss"));
 }
