@@ -2,7 +2,9 @@
 // Usage: oribi2_window_bench [--beacons N] [--runs R]
 // The log holds N beacons (default 100,000) with other stations' frames and timestamp frames.
 // Runs alternate (batch, window, batch, ...) so that a change in machine load hits both; the
-// median and the best of R runs (default 7) are printed, with their ratio window / batch.
+// median and the best of R runs (default 7) are printed, with their ratio window / batch. Three
+// rounds before them are printed but not counted: the batch tool's first runs in a process are
+// slower (the allocator settling), which would otherwise decide the median.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -29,6 +31,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr std::int64_t kWarmUpRounds = 3;
 
 class NullBuffer : public std::streambuf {
  protected:
@@ -144,7 +148,8 @@ int main(int argc, char* argv[]) {
   std::vector<double> batch_ms;
   std::vector<double> window_ms;
   std::vector<double> paint_ms;
-  for (std::int64_t run = 0; run < runs; ++run) {
+  std::vector<std::string> warm_up;
+  for (std::int64_t run = -kWarmUpRounds; run < runs; ++run) {
     std::filesystem::remove(log.parent_path() / "pass.csv");
     auto start = Clock::now();
     const int status = oribi2::RunBatchTool(batch_args, null_stream, std::cerr);
@@ -167,12 +172,21 @@ int main(int argc, char* argv[]) {
       std::cerr << "window run failed: " << Integer(decoder.RecordCount()) << " records\n";
       return 1;
     }
+    if (run < 0) {
+      warm_up.push_back("batch " + Fixed(batch_ms.back(), 1) + " ms, window " +
+                        Fixed(window_ms.back(), 1) + " ms");
+      batch_ms.clear();
+      window_ms.clear();
+      paint_ms.clear();
+    }
   }
 
   std::cout << "log: " << Integer(summary.beacons_accepted) << " beacons, "
             << Integer(summary.frames) << " frames, "
             << Integer(static_cast<std::int64_t>(summary.bytes)) << " bytes; " << Integer(runs)
             << " runs each, load " << LoadAverage() << "\n";
+  for (const std::string& round : warm_up)
+    std::cout << "  warm-up (not counted): " << round << "\n";
   for (std::size_t i = 0; i < batch_ms.size(); ++i) {
     std::cout << "  run " << Integer(static_cast<std::int64_t>(i + 1)) << ": batch "
               << Fixed(batch_ms[i], 1) << " ms, window " << Fixed(window_ms[i], 1)
