@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QDate>
+#include <QLocale>
 #include <QString>
+#include <QTimeZone>
 #include <chrono>
 #include <string>
 
@@ -20,7 +23,16 @@ class QtTimeSource : public TimeSource {
   static QString TimeFormatWithoutZone(const QString& long_format);
 
  private:
+  QLocale locale_;
   QString time_format_;
+  // Local time without QDateTime's Qt::LocalTime, which re-reads the zone on every conversion.
+  QTimeZone zone_;
+  // The offset holds from one zone transition to the next.
+  qint64 offset_from_ = 1;
+  qint64 offset_until_ = 0;
+  int offset_ = 0;
+  QDate cached_date_;
+  QString cached_date_text_;
   // A batch stamps many records within one second.
   std::chrono::sys_seconds cached_second_{};
   std::string cached_text_;
