@@ -1,15 +1,35 @@
 #include "decoding/record_store.h"
 
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace oribi2 {
+
+namespace {
+// Chunks start on a huge-page boundary so that the kernel can back them with huge pages:
+// a large batch then costs hundreds of page faults instead of hundreds of thousands.
+constexpr std::align_val_t kChunkAlignment{std::size_t{2} << 20};
+}  // namespace
 
 TelemetryRecord& RecordStore::Append() {
   if (count_ == static_cast<std::int64_t>(chunks_.size()) * kChunkSize) {
-    chunks_.push_back(std::make_unique<TelemetryRecord[]>(kChunkSize));
+    void* memory = ::operator new(kChunkBytes, kChunkAlignment);
+#ifdef __linux__
+    madvise(memory, kChunkBytes, MADV_HUGEPAGE);  // a hint: failure changes nothing
+#endif
+    chunks_.push_back(static_cast<TelemetryRecord*>(memory));
   }
-  return Slot(count_++);
+  TelemetryRecord* slot = &Slot(count_);
+  ++count_;
+  return *new (slot) TelemetryRecord();
 }
 
 void RecordStore::Reset() {
+  for (std::int64_t i = 0; i < count_; ++i) Slot(i).~TelemetryRecord();
+  for (TelemetryRecord* chunk : chunks_) ::operator delete(chunk, kChunkBytes, kChunkAlignment);
   chunks_.clear();
   count_ = 0;
 }

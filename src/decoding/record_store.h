@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "decoding/telemetry_record.h"
@@ -13,6 +12,11 @@ namespace oribi2 {
 // own size.
 class RecordStore {
  public:
+  RecordStore() = default;
+  ~RecordStore() { Reset(); }
+  RecordStore(const RecordStore&) = delete;
+  RecordStore& operator=(const RecordStore&) = delete;
+
   std::int64_t RecordCount() const { return count_; }
 
   // Record i, 1 <= i <= RecordCount().
@@ -26,14 +30,16 @@ class RecordStore {
   void Reset();
 
  private:
-  static constexpr std::int64_t kChunkSize = 4096;
+  static constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
+  static constexpr std::int64_t kChunkSize = kChunkBytes / sizeof(TelemetryRecord);
 
   TelemetryRecord& Slot(std::int64_t index) const {
     return chunks_[static_cast<std::size_t>(index / kChunkSize)]
                   [static_cast<std::size_t>(index % kChunkSize)];
   }
 
-  std::vector<std::unique_ptr<TelemetryRecord[]>> chunks_;
+  // Raw chunks: records are constructed as they are appended, so memory is touched once.
+  std::vector<TelemetryRecord*> chunks_;
   std::int64_t count_ = 0;
 };
 

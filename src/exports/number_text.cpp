@@ -166,12 +166,13 @@ std::string GeneralNumberText(double value, char decimal_separator) {
 char* WriteFixedTextFast(char* out, double value, char decimal_separator) {
   std::uint64_t cents = 0;
   if (!FastCents(value, cents)) return nullptr;
-  std::array<char, kFixedTextFastRoom> buf;
-  char* const end = buf.data() + buf.size();
-  const char* start = WriteCentsBackwards(end, cents, value < 0, decimal_separator);
-  const auto len = static_cast<std::size_t>(end - start);
-  std::memcpy(out, start, len);
-  return out + len;
+  // The text's length first, so that the digits go straight to their place.
+  std::size_t digits = 3;  // at least "0", the separator's neighbours "00"
+  for (std::uint64_t rest = cents / 1000; rest != 0; rest /= 10) ++digits;
+  const bool minus = value < 0 && cents != 0;
+  char* const end = out + digits + 1 + (minus ? 1 : 0);
+  WriteCentsBackwards(end, cents, value < 0, decimal_separator);
+  return end;
 }
 
 void AppendFixedText(std::string& out, double value, char decimal_separator) {
