@@ -294,5 +294,37 @@ TEST(QtTimeSourceTest, WritesShortDateAndTimeWithSeconds) {
       << text.toStdString();
 }
 
+TEST(QtTimeSourceTest, PlainTimeFormatsAreWrittenWithoutTheLocale) {
+  using Field = ui::QtTimeSource::TimeField;
+  const auto plain = ui::QtTimeSource::PlainTimeFormat(QStringLiteral("HH:mm:ss"));
+  ASSERT_EQ(plain.size(), 5u);
+  EXPECT_EQ(plain[0].field, 'H');
+  EXPECT_EQ(plain[0].width, 2);
+  EXPECT_EQ(plain[1].text, ":");
+  EXPECT_EQ(ui::QtTimeSource::PlainTimeFormat(QStringLiteral("h.mm.ss")).front().field, 'H');
+  // Formats that need the locale, or that a plain writer would get wrong.
+  for (const char* format : {"h:mm:ss AP", "HH 'Uhr' mm", "HH:mm:ss.zzz", "HH:mm", "HHH:mm:ss"}) {
+    EXPECT_EQ(ui::QtTimeSource::PlainTimeFormat(QString::fromLatin1(format)), std::vector<Field>{})
+        << format;
+  }
+}
+
+TEST(QtTimeSourceTest, AgreesWithTheSystemLocaleOverManyTimes) {
+  ui::QtTimeSource source;
+  const QLocale locale = QLocale::system();
+  const QString time_format =
+      ui::QtTimeSource::TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat));
+  // Every 7777 seconds over two years either side of 2024, and the epoch's neighbourhood.
+  std::vector<qint64> times;
+  for (qint64 t = 1640995200; t < 1767225600; t += 7777) times.push_back(t);
+  for (qint64 t = -100000; t < 100000; t += 999) times.push_back(t);
+  for (const qint64 t : times) {
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(t, Qt::LocalTime);
+    const QString expected = locale.toString(local.date(), QLocale::ShortFormat) + " " +
+                             locale.toString(local.time(), time_format);
+    ASSERT_EQ(source.Format(TimePoint(std::chrono::seconds(t))), expected.toStdString()) << t;
+  }
+}
+
 }  // namespace
 }  // namespace oribi2::testing
