@@ -18,6 +18,12 @@ std::vector<std::uint8_t> MakePass(std::int64_t beacons) {
   return oribi2::loggen::GeneratePass(options);
 }
 
+void WriteLog(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
 // Reader and acceptance over bytes in memory: the decode without file I/O or table.
 void BM_DecodeFrames(benchmark::State& state) {
   const auto bytes = MakePass(state.range(0));
@@ -40,12 +46,7 @@ void BM_WriteTelemetryTable(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / "oribi2-bench";
   std::filesystem::create_directories(dir);
   const auto log = dir / "pass.kss";
-  {
-    const auto bytes = MakePass(state.range(0));
-    std::ofstream(log, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-  }
+  WriteLog(log, MakePass(state.range(0)));
   oribi2::Decoder decoder;
   decoder.StartBatch();
   decoder.DecodeLogFile(log);
@@ -65,9 +66,7 @@ void BM_DecodeLogFile(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   const auto log = dir / "pass.kss";
   const auto bytes = MakePass(state.range(0));
-  std::ofstream(log, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
+  WriteLog(log, bytes);
   oribi2::Decoder decoder;
   for (auto _ : state) {
     decoder.StartBatch();

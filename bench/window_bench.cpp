@@ -40,17 +40,6 @@ class NullBuffer : public std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
-class OneLog : public oribi2::ui::FileDialog {
- public:
-  explicit OneLog(QString path) : path_(std::move(path)) {}
-  oribi2::ui::FileChoice Choose() override {
-    return {oribi2::ui::FileChoice::Outcome::kFilesChosen, path_};
-  }
-
- private:
-  QString path_;
-};
-
 // QApplication sets the C locale from the environment, so numbers go through to_chars.
 std::string Fixed(double value, int precision) {
   char buffer[64];
@@ -142,7 +131,7 @@ int main(int argc, char* argv[]) {
   oribi2::ui::Form1 window(decoder);
   window.show();
   QApplication::processEvents();
-  OneLog dialog(oribi2::ui::ToQString(log));
+  oribi2::ui::FixedFileDialog dialog(oribi2::ui::ToQString(log));
   window.Commands().Open().SetFileDialog(&dialog);
 
   std::vector<double> batch_ms;

@@ -17,19 +17,6 @@
 #include "ui/ui_style.h"
 #include "ui/window_commands.h"
 
-namespace {
-class OneLog : public oribi2::ui::FileDialog {
- public:
-  explicit OneLog(QString path) : path_(std::move(path)) {}
-  oribi2::ui::FileChoice Choose() override {
-    return {oribi2::ui::FileChoice::Outcome::kFilesChosen, path_};
-  }
-
- private:
-  QString path_;
-};
-}  // namespace
-
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -53,7 +40,7 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   // Through the Open command, as a user would: the run-end refresh shows record 1.
-  OneLog dialog(oribi2::ui::ToQString(log));
+  oribi2::ui::FixedFileDialog dialog(oribi2::ui::ToQString(log));
   window.Commands().Open().SetFileDialog(&dialog);
   window.Commands().Open().MenuFileOpen_Click();
   if (decoder.RecordCount() == 0) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <utility>
 
 class QWidget;
 
@@ -27,6 +28,21 @@ class FileDialog {
  public:
   virtual ~FileDialog() = default;
   virtual FileChoice Choose() = 0;
+};
+
+// A dialog that always gives the same choice: for tools and tests that open logs without a
+// user.
+class FixedFileDialog : public FileDialog {
+ public:
+  explicit FixedFileDialog(FileChoice choice = {}) : choice_(std::move(choice)) {}
+  // One chosen file.
+  explicit FixedFileDialog(const QString& path)
+      : choice_{FileChoice::Outcome::kFilesChosen, path} {}
+  FileChoice Choose() override { return choice_; }
+  void Set(FileChoice choice) { choice_ = std::move(choice); }
+
+ private:
+  FileChoice choice_;
 };
 
 inline constexpr int kNameBufferSize = 2048;

@@ -14,24 +14,18 @@ namespace {
 
 class FileCommandsTest : public WindowFixture {
  protected:
-  class OneFile : public ui::FileDialog {
-   public:
-    ui::FileChoice Choose() override { return {ui::FileChoice::Outcome::kFilesChosen, path}; }
-    QString path;
-  };
-
   // Opens a log of `beacons` beacons through the Open command.
   void OpenLog(const std::string& name, std::int64_t beacons) {
     WriteBeaconLog(
         dir_ / name, beacons, [](std::int64_t i) { return static_cast<std::uint16_t>(600 + i); },
         [](std::int64_t) { return std::uint16_t{7}; });
-    dialog_.path = ui::ToQString(dir_ / name);
+    dialog_.Set({ui::FileChoice::Outcome::kFilesChosen, ui::ToQString(dir_ / name)});
     form_->Commands().Open().SetFileDialog(&dialog_);
     form_->Commands().Open().MenuFileOpen_Click();
   }
   ui::FileCommands& Files() { return form_->Commands().Files(); }
 
-  OneFile dialog_;
+  ui::FixedFileDialog dialog_;
 };
 
 TEST_F(FileCommandsTest, WithoutAnInputFileNothingIsWritten) {
