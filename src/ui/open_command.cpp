@@ -5,9 +5,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTreeView>
 
 #include "ui/main_window.h"
 #include "ui/qt_paths.h"
@@ -75,6 +77,11 @@ class OpenFileDialog : public QFileDialog {
         model->setNameFilters({QStringLiteral("*")});
     });
     resize(760, 480);
+    // Room for the sizes and dates beside the names.
+    if (auto* view = findChild<QTreeView*>()) {
+      view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+      view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
   }
 
   void accept() override {
