@@ -7,8 +7,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <filesystem>
+#include <iostream>
 
 #include "decoding/decoder.h"
 #include "ui/main_window.h"
@@ -21,7 +21,7 @@ int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (argc != 3) {
-    std::fputs("usage: oribi2-screenshot LOG OUTPUT.png\n", stderr);
+    std::cerr << "usage: oribi2-screenshot LOG OUTPUT.png\n";
     return 2;
   }
   QApplication::setFont(oribi2::ui::UiFont(oribi2::ui::kRegularPoints));
@@ -36,7 +36,7 @@ int main(int argc, char* argv[]) {
       std::filesystem::path(scratch.path().toStdString()) / "pass.kss";
   std::error_code error;
   if (!scratch.isValid() || !std::filesystem::copy_file(argv[1], log, error)) {
-    std::fprintf(stderr, "cannot copy %s\n", argv[1]);
+    std::cerr << "cannot copy " << argv[1] << "\n";
     return 1;
   }
   // Through the Open command, as a user would: the run-end refresh shows record 1.
@@ -44,14 +44,14 @@ int main(int argc, char* argv[]) {
   window.Commands().Open().SetFileDialog(&dialog);
   window.Commands().Open().MenuFileOpen_Click();
   if (decoder.RecordCount() == 0) {
-    std::fprintf(stderr, "no records in %s\n", argv[1]);
+    std::cerr << "no records in " << argv[1] << "\n";
     return 1;
   }
   window.Option1(5)->click();
   window.HScroll1()->setValue(42);
   QApplication::processEvents();
   if (!window.grab().save(QString::fromLocal8Bit(argv[2]))) {
-    std::fprintf(stderr, "cannot write %s\n", argv[2]);
+    std::cerr << "cannot write " << argv[2] << "\n";
     return 1;
   }
   return 0;

@@ -13,13 +13,13 @@ namespace oribi2::ui {
 
 namespace {
 
-struct FrameSpec {
+struct FrameLayout {
   int n;
   const char* caption;
   QRect twips;  // left, top, width, height
 };
 
-constexpr FrameSpec kFrames[] = {
+constexpr FrameLayout kFrames[] = {
     {2, "Battery", QRect(120, 240, 3495, 1935)},
     {3, "Counters", QRect(3720, 240, 3495, 1935)},
     {4, "Status", QRect(7320, 240, 3495, 1935)},
@@ -87,17 +87,17 @@ const ChannelRowSpec& ChannelRow(int ch) { return kRows[static_cast<std::size_t>
 ChannelPanel BuildChannelPanel(QWidget* client, const QFont& regular) {
   ChannelPanel panel;
   const QFont caption_font = UiFont(kRegularPoints, true);
-  for (const FrameSpec& spec : kFrames) {
-    auto* frame = new QGroupBox(QString::fromLatin1(spec.caption), client);
-    frame->setObjectName(QStringLiteral("Frame%1").arg(spec.n));
-    frame->setGeometry(
-        TwipRect(spec.twips.x(), spec.twips.y(), spec.twips.width(), spec.twips.height()));
+  for (const FrameLayout& frame_layout : kFrames) {
+    auto* frame = new QGroupBox(QString::fromLatin1(frame_layout.caption), client);
+    frame->setObjectName(QStringLiteral("Frame%1").arg(frame_layout.n));
+    frame->setGeometry(TwipRect(frame_layout.twips.x(), frame_layout.twips.y(),
+                                frame_layout.twips.width(), frame_layout.twips.height()));
     frame->setFont(caption_font);
     QPalette palette = frame->palette();
     palette.setColor(QPalette::WindowText, kCaptionGrey);
     palette.setColor(QPalette::Text, kCaptionGrey);
     frame->setPalette(palette);
-    panel.Frame[static_cast<std::size_t>(spec.n)] = frame;
+    panel.Frame[static_cast<std::size_t>(frame_layout.n)] = frame;
   }
 
   // The 19-character labels are the tightest fit of the panel.
