@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "decoding/decoder.h"
+#include "loggen/log_generator.h"
 #include "test_support/test_support.h"
 
 namespace oribi2 {
@@ -48,18 +49,10 @@ Bytes WithMag(Bytes f, int x, int y) {
   return f;
 }
 
+// A frame with its KISS escapes and a FEND on each side.
 Bytes Kiss(const Bytes& frame) {
-  Bytes out{kFend};
-  for (std::uint8_t b : frame) {
-    if (b == kFend) {
-      out.insert(out.end(), {kFesc, kTfend});
-    } else if (b == kFesc) {
-      out.insert(out.end(), {kFesc, kTfesc});
-    } else {
-      out.push_back(b);
-    }
-  }
-  out.push_back(kFend);
+  Bytes out;
+  loggen::AppendKissFrame(out, frame);
   return out;
 }
 

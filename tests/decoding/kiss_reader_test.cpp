@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "loggen/log_generator.h"
+
 namespace oribi2 {
 namespace {
 
@@ -77,17 +79,8 @@ std::vector<ReadResult> ReadAll(KissReader& reader, const Bytes& stream, std::si
 
 // A frame with its KISS escapes and a FEND on each side.
 Bytes Kiss(const Bytes& frame) {
-  Bytes out{C0};
-  for (std::uint8_t b : frame) {
-    if (b == C0) {
-      out.insert(out.end(), {DB, DC});
-    } else if (b == DB) {
-      out.insert(out.end(), {DB, DD});
-    } else {
-      out.push_back(b);
-    }
-  }
-  out.push_back(C0);
+  Bytes out;
+  loggen::AppendKissFrame(out, frame);
   return out;
 }
 

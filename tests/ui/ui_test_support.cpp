@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "loggen/log_generator.h"
+
 namespace oribi2::testing {
 
 namespace {
@@ -35,17 +37,7 @@ void WriteBeaconLog(const std::filesystem::path& path, std::int64_t count,
     frame.resize(86, 0x00);
     PutU16(frame, 36, raw5(i));
     PutU16(frame, 38, raw6(i));
-    bytes.push_back(0xC0);
-    for (std::uint8_t b : frame) {
-      if (b == 0xC0) {
-        bytes.insert(bytes.end(), {0xDB, 0xDC});
-      } else if (b == 0xDB) {
-        bytes.insert(bytes.end(), {0xDB, 0xDD});
-      } else {
-        bytes.push_back(b);
-      }
-    }
-    bytes.push_back(0xC0);
+    loggen::AppendKissFrame(bytes, frame);
   }
   WriteFile(path, bytes);
 }
