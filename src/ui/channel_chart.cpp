@@ -1,6 +1,8 @@
 #include "ui/channel_chart.h"
 
+#include <QCategoryAxis>
 #include <QChart>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QHelpEvent>
 #include <QLineSeries>
@@ -56,6 +58,11 @@ QList<QPointF> ReducePoints(const std::vector<double>& values, int columns) {
 
 namespace {
 
+// Points stand at least this many pixels apart for their markers to be drawn.
+constexpr int kMarkerSpacing = 8;
+constexpr double kMarkerSize = 6.0;
+constexpr int kValueTicks = 6;
+
 // 1, 2 or 5 times a power of ten, at least `raw` and at least 1.
 double RoundStep(double raw) {
   double step = 1;
@@ -73,11 +80,10 @@ ChannelChart::ChannelChart(QWidget* parent)
     : QChartView(parent),
       series_(new QLineSeries),
       axis_x_(new QValueAxis),
-      axis_y_(new QValueAxis) {
+      axis_y_(new QCategoryAxis) {
   auto* chart = new QChart;
   chart->legend()->hide();
   chart->setBackgroundRoundness(0);
-  chart->setMargins(QMargins(2, 4, 8, 2));
   chart->layout()->setContentsMargins(0, 0, 0, 0);
   QLocale locale = QLocale::system();
   locale.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -87,9 +93,12 @@ ChannelChart::ChannelChart(QWidget* parent)
   QPen pen(QColor(0, 0, 160));
   pen.setWidthF(1.0);
   series_->setPen(pen);
+  series_->setMarkerSize(kMarkerSize);
   chart->addSeries(series_);
   const QFont axis_font = UiFont(kRegularPoints);
-  for (QValueAxis* axis : {axis_x_, axis_y_}) {
+  // The top value's label stands centred on the plot's top edge: room for its upper half.
+  chart->setMargins(QMargins(2, 4 + QFontMetrics(axis_font).height() / 2, 8, 2));
+  for (QValueAxis* axis : {axis_x_, static_cast<QValueAxis*>(axis_y_)}) {
     axis->setLabelsFont(axis_font);
     axis->setRange(0, 1);
   }
@@ -98,8 +107,11 @@ ChannelChart::ChannelChart(QWidget* parent)
   axis_x_->setTickType(QValueAxis::TicksDynamic);
   axis_x_->setTickAnchor(0);
   axis_x_->setTickInterval(0.2);
-  for (QValueAxis* axis : {axis_x_, axis_y_}) axis->setLabelsVisible(false);
-  axis_y_->setTickCount(6);
+  for (QValueAxis* axis : {axis_x_, static_cast<QValueAxis*>(axis_y_)})
+    axis->setLabelsVisible(false);
+  axis_y_->setTickCount(kValueTicks);
+  // Labels of our own making, each at its value, so they read as the chart's data does.
+  axis_y_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   chart->addAxis(axis_x_, Qt::AlignBottom);
   chart->addAxis(axis_y_, Qt::AlignLeft);
   series_->attachAxis(axis_x_);
@@ -116,8 +128,9 @@ void ChannelChart::SetRows(std::vector<double> values) {
   const auto n = RowCount();
   if (n == 0) {
     series_->clear();
+    series_->setPointsVisible(false);
     SetXAxis(0, 1, 0.2);
-    axis_y_->setRange(0, 1);
+    SetValueAxis(0, 1);
     // An empty grid: numbers on it would mean nothing.
     axis_x_->setLabelsVisible(false);
     axis_y_->setLabelsVisible(false);
@@ -135,10 +148,33 @@ void ChannelChart::SetRows(std::vector<double> values) {
   }
   // The plot is a little narrower than the view: one bucket per pixel of the view is enough.
   series_->replace(ReducePoints(values_, std::max(width(), 64)));
-  SetXAxis(1, n > 1 ? static_cast<double>(n) : 2.0, RoundStep(static_cast<double>(n) / 8.0));
+  // A lone point, or a few, would hardly show on a line alone.
+  series_->setPointsVisible(n * kMarkerSpacing <= width());
+  if (n == 1) {
+    SetXAxis(0.5, 1.5, 1);  // the record in the middle
+  } else {
+    SetXAxis(1, static_cast<double>(n), RoundStep(static_cast<double>(n) / 8.0));
+  }
+  SetValueAxis(low, high);
+}
+
+void ChannelChart::SetValueAxis(double low, double high) {
+  axis_y_->setTickCount(kValueTicks);
   axis_y_->setRange(low, high);
   axis_y_->applyNiceNumbers();
+  const double first = axis_y_->min();
+  const int ticks = axis_y_->tickCount();
+  const double step = (axis_y_->max() - first) / (ticks - 1);
+  for (const QString& label : axis_y_->categoriesLabels()) axis_y_->remove(label);
+  axis_y_->setStartValue(first);
+  for (int k = 0; k < ticks; ++k) {
+    // A whole number of steps, so that 0.1 * 3 reads 0.3 and a tick at zero reads 0.
+    const double value = std::round((first + step * k) / step) * step;
+    axis_y_->append(QString::fromStdString(GeneralNumberText(value, separator_)), value);
+  }
 }
+
+QStringList ChannelChart::ValueLabels() const { return axis_y_->categoriesLabels(); }
 
 void ChannelChart::SetXAxis(double low, double high, double interval) {
   // The axis lays out its ticks after each change: a wide range with the old small interval
