@@ -88,7 +88,12 @@ class OpenFileDialog : public QFileDialog {
     if (auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
       open_button_ = buttons->button(QDialogButtonBox::Open);
     }
-    if (open_button_ != nullptr && name_edit_ != nullptr) open_button_->installEventFilter(this);
+    if (open_button_ != nullptr && name_edit_ != nullptr) {
+      // The dialog disables Open while a typed name does not exist, or never enables it for
+      // one; such a name is still taken. After the dialog's own reaction to the typing.
+      open_button_->installEventFilter(this);
+      connect(name_edit_, &QLineEdit::textChanged, this, [this] { KeepOpenEnabled(); });
+    }
   }
 
   // The names as typed (or as the dialog wrote them for the files clicked), in their order;
@@ -111,15 +116,17 @@ class OpenFileDialog : public QFileDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    // The dialog disables Open while a typed name does not exist; such a name is still taken.
-    if (watched == open_button_ && event->type() == QEvent::EnabledChange &&
-        !open_button_->isEnabled() && !name_edit_->text().trimmed().isEmpty()) {
-      open_button_->setEnabled(true);
-    }
+    if (watched == open_button_ && event->type() == QEvent::EnabledChange) KeepOpenEnabled();
     return QFileDialog::eventFilter(watched, event);
   }
 
  private:
+  void KeepOpenEnabled() {
+    if (!open_button_->isEnabled() && !name_edit_->text().trimmed().isEmpty()) {
+      open_button_->setEnabled(true);
+    }
+  }
+
   QLineEdit* name_edit_ = nullptr;
   QPushButton* open_button_ = nullptr;
 };
