@@ -11,6 +11,7 @@
 #include <QToolTip>
 #include <QValueAxis>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "exports/number_text.h"
@@ -60,8 +61,17 @@ namespace {
 
 // Points stand at least this many pixels apart for their markers to be drawn.
 constexpr int kMarkerSpacing = 8;
-constexpr double kMarkerSize = 6.0;
+constexpr double kMarkerSize = 5.0;
 constexpr int kValueTicks = 6;
+
+double RoundToSignificantDigits(double value, int digits) {
+  char text[32];
+  const auto written =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits - 1);
+  double rounded = value;
+  std::from_chars(text, written.ptr, rounded);
+  return rounded;
+}
 
 // 1, 2 or 5 times a power of ten, at least `raw` and at least 1.
 double RoundStep(double raw) {
@@ -148,13 +158,12 @@ void ChannelChart::SetRows(std::vector<double> values) {
   }
   // The plot is a little narrower than the view: one bucket per pixel of the view is enough.
   series_->replace(ReducePoints(values_, std::max(width(), 64)));
-  // A lone point, or a few, would hardly show on a line alone.
-  series_->setPointsVisible(n * kMarkerSpacing <= width());
-  if (n == 1) {
-    SetXAxis(0.5, 1.5, 1);  // the record in the middle
-  } else {
-    SetXAxis(1, static_cast<double>(n), RoundStep(static_cast<double>(n) / 8.0));
-  }
+  // A lone point, or a few, would hardly show on a line alone; half a record of room at both
+  // ends keeps the first and last markers whole, and a lone record in the middle.
+  const bool markers = n * kMarkerSpacing <= width();
+  series_->setPointsVisible(markers);
+  const double room = markers ? 0.5 : 0.0;
+  SetXAxis(1 - room, static_cast<double>(n) + room, RoundStep(static_cast<double>(n) / 8.0));
   SetValueAxis(low, high);
 }
 
@@ -162,16 +171,18 @@ void ChannelChart::SetValueAxis(double low, double high) {
   axis_y_->setTickCount(kValueTicks);
   axis_y_->setRange(low, high);
   axis_y_->applyNiceNumbers();
-  const double first = axis_y_->min();
   const int ticks = axis_y_->tickCount();
-  const double step = (axis_y_->max() - first) / (ticks - 1);
+  // The step as the round number it is meant to be (a difference of two ends is off by a few
+  // units in the last place), and every tick a whole number of steps: 751 * 0.005 reads 3.755.
+  const double step = RoundToSignificantDigits((axis_y_->max() - axis_y_->min()) / (ticks - 1), 6);
+  const double first_steps = std::round(axis_y_->min() / step);
   for (const QString& label : axis_y_->categoriesLabels()) axis_y_->remove(label);
-  axis_y_->setStartValue(first);
+  axis_y_->setStartValue(first_steps * step);
   for (int k = 0; k < ticks; ++k) {
-    // A whole number of steps, so that 0.1 * 3 reads 0.3 and a tick at zero reads 0.
-    const double value = std::round((first + step * k) / step) * step;
+    const double value = (first_steps + k) * step;
     axis_y_->append(QString::fromStdString(GeneralNumberText(value, separator_)), value);
   }
+  axis_y_->setRange(first_steps * step, (first_steps + ticks - 1) * step);
 }
 
 QStringList ChannelChart::ValueLabels() const { return axis_y_->categoriesLabels(); }

@@ -135,12 +135,29 @@ TEST(ChannelChartTest, LabelsValuesWithTheirGeneralNumberText) {
       {{3.62, 3.78}, '.', {"3.6", "3.65", "3.7", "3.75", "3.8"}},
       {{-0.5, 0.5}, ',', {"-0,6", "-0,4", "-0,2", "0", "0,2", "0,4", "0,6"}},
       {{0.1, 0.35}, '.', {"0.1", "0.2", "0.3", "0.4"}},
+      {{3.7599, 3.7599, 3.77}, '.', {"3.755", "3.76", "3.765", "3.77"}},
   };
   for (const Case& c : cases) {
     ui::ChannelChart chart;
     chart.SetDecimalSeparator(c.separator);
     chart.SetRows(c.values);
     EXPECT_EQ(chart.ValueLabels(), c.labels) << c.values.front();
+  }
+  // Over ranges of every size and place, no label carries the noise of binary fractions.
+  std::mt19937 random(11);
+  ui::ChannelChart chart;
+  for (int i = 0; i < 300; ++i) {
+    const double scale = std::pow(10.0, std::uniform_int_distribution<int>(-4, 9)(random));
+    const double a = std::uniform_real_distribution<double>(-1000, 1000)(random) * scale;
+    const double b = a + std::uniform_real_distribution<double>(0.001, 50)(random) * scale;
+    chart.SetRows({a, b});
+    for (QString label : chart.ValueLabels()) {
+      const QString shown = label;
+      label.remove('-').remove('.');
+      while (label.startsWith('0')) label.remove(0, 1);
+      while (label.endsWith('0')) label.chop(1);
+      EXPECT_LE(label.size(), 6) << shown.toStdString() << " for " << a << " to " << b;
+    }
   }
 }
 
