@@ -25,8 +25,6 @@ class FittedLineEdit : public QLineEdit {
     // The start and the end with "…" between them, at the box's font: paths and messages.
     kElideMiddle,
   };
-  // Pixels a line edit keeps free on both sides of its text, inside its margins.
-  static constexpr int kInnerMargin = 2;
 
   FittedLineEdit(Overflow overflow, const QFont& font, QWidget* parent = nullptr);
 
@@ -46,6 +44,9 @@ class FittedLineEdit : public QLineEdit {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Pixels a line edit keeps free on both sides of its text, inside its margins.
+  static constexpr int kInnerMargin = 2;
+
   void Refit();
   void UpdateToolTip();
   QRect TextArea(const QStyleOptionFrame& option) const;
@@ -57,7 +58,6 @@ class FittedLineEdit : public QLineEdit {
   QFont full_font_;
   QString elided_;
   QString details_;
-  bool refitting_ = false;
 };
 
 // A label whose text, when wider than the label, is drawn with its middle replaced by "…"
