@@ -1,14 +1,16 @@
-// Usage: oribi2-screenshot LOG OUTPUT.png
-// Opens a copy of LOG as one batch, charts channel 5, shows a record and saves the window's
-// picture. The copy keeps the run's table file away from the log.
+// Usage: oribi2-screenshot LOG OUTPUT.png [RECORD]
+// Opens a copy of LOG as one batch, shows record RECORD (42 by default, or the last when there
+// are fewer) and saves the window's picture. The copy keeps the run's table file away from the
+// log.
 #include <QApplication>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <charconv>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 
 #include "decoding/decoder.h"
 #include "ui/main_window.h"
@@ -20,8 +22,14 @@
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  if (argc != 3) {
-    std::cerr << "usage: oribi2-screenshot LOG OUTPUT.png\n";
+  int record = 42;
+  if (argc == 4) {
+    const std::string_view text = argv[3];
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), record);
+    if (error != std::errc() || end != text.data() + text.size() || record < 1) argc = 0;
+  }
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: oribi2-screenshot LOG OUTPUT.png [RECORD]\n";
     return 2;
   }
   QApplication::setFont(oribi2::ui::UiFont(oribi2::ui::kRegularPoints));
@@ -47,8 +55,7 @@ int main(int argc, char* argv[]) {
     std::cerr << "no records in " << argv[1] << "\n";
     return 1;
   }
-  window.Option1(5)->click();
-  window.HScroll1()->setValue(42);
+  window.HScroll1()->setValue(record);
   QApplication::processEvents();
   if (!window.grab().save(QString::fromLocal8Bit(argv[2]))) {
     std::cerr << "cannot write " << argv[2] << "\n";

@@ -1,6 +1,8 @@
 #include "ui/channel_chart.h"
 
+#include <QCategoryAxis>
 #include <QChart>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QHelpEvent>
 #include <QLineSeries>
@@ -9,6 +11,7 @@
 #include <QToolTip>
 #include <QValueAxis>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "exports/number_text.h"
@@ -56,6 +59,20 @@ QList<QPointF> ReducePoints(const std::vector<double>& values, int columns) {
 
 namespace {
 
+// Points stand at least this many pixels apart for their markers to be drawn.
+constexpr int kMarkerSpacing = 8;
+constexpr double kMarkerSize = 5.0;
+constexpr int kValueTicks = 6;
+
+double RoundToSignificantDigits(double value, int digits) {
+  char text[32];
+  const auto written =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits - 1);
+  double rounded = value;
+  std::from_chars(text, written.ptr, rounded);
+  return rounded;
+}
+
 // 1, 2 or 5 times a power of ten, at least `raw` and at least 1.
 double RoundStep(double raw) {
   double step = 1;
@@ -73,11 +90,10 @@ ChannelChart::ChannelChart(QWidget* parent)
     : QChartView(parent),
       series_(new QLineSeries),
       axis_x_(new QValueAxis),
-      axis_y_(new QValueAxis) {
+      axis_y_(new QCategoryAxis) {
   auto* chart = new QChart;
   chart->legend()->hide();
   chart->setBackgroundRoundness(0);
-  chart->setMargins(QMargins(2, 4, 8, 2));
   chart->layout()->setContentsMargins(0, 0, 0, 0);
   QLocale locale = QLocale::system();
   locale.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -87,9 +103,12 @@ ChannelChart::ChannelChart(QWidget* parent)
   QPen pen(QColor(0, 0, 160));
   pen.setWidthF(1.0);
   series_->setPen(pen);
+  series_->setMarkerSize(kMarkerSize);
   chart->addSeries(series_);
   const QFont axis_font = UiFont(kRegularPoints);
-  for (QValueAxis* axis : {axis_x_, axis_y_}) {
+  // The top value's label stands centred on the plot's top edge: room for its upper half.
+  chart->setMargins(QMargins(2, 4 + QFontMetrics(axis_font).height() / 2, 8, 2));
+  for (QValueAxis* axis : {axis_x_, static_cast<QValueAxis*>(axis_y_)}) {
     axis->setLabelsFont(axis_font);
     axis->setRange(0, 1);
   }
@@ -98,8 +117,11 @@ ChannelChart::ChannelChart(QWidget* parent)
   axis_x_->setTickType(QValueAxis::TicksDynamic);
   axis_x_->setTickAnchor(0);
   axis_x_->setTickInterval(0.2);
-  for (QValueAxis* axis : {axis_x_, axis_y_}) axis->setLabelsVisible(false);
-  axis_y_->setTickCount(6);
+  for (QValueAxis* axis : {axis_x_, static_cast<QValueAxis*>(axis_y_)})
+    axis->setLabelsVisible(false);
+  axis_y_->setTickCount(kValueTicks);
+  // Labels of our own making, each at its value, so they read as the chart's data does.
+  axis_y_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   chart->addAxis(axis_x_, Qt::AlignBottom);
   chart->addAxis(axis_y_, Qt::AlignLeft);
   series_->attachAxis(axis_x_);
@@ -116,8 +138,9 @@ void ChannelChart::SetRows(std::vector<double> values) {
   const auto n = RowCount();
   if (n == 0) {
     series_->clear();
+    series_->setPointsVisible(false);
     SetXAxis(0, 1, 0.2);
-    axis_y_->setRange(0, 1);
+    SetValueAxis(0, 1);
     // An empty grid: numbers on it would mean nothing.
     axis_x_->setLabelsVisible(false);
     axis_y_->setLabelsVisible(false);
@@ -135,10 +158,34 @@ void ChannelChart::SetRows(std::vector<double> values) {
   }
   // The plot is a little narrower than the view: one bucket per pixel of the view is enough.
   series_->replace(ReducePoints(values_, std::max(width(), 64)));
-  SetXAxis(1, n > 1 ? static_cast<double>(n) : 2.0, RoundStep(static_cast<double>(n) / 8.0));
+  // A lone point, or a few, would hardly show on a line alone; half a record of room at both
+  // ends keeps the first and last markers whole, and a lone record in the middle.
+  const bool markers = n * kMarkerSpacing <= width();
+  series_->setPointsVisible(markers);
+  const double room = markers ? 0.5 : 0.0;
+  SetXAxis(1 - room, static_cast<double>(n) + room, RoundStep(static_cast<double>(n) / 8.0));
+  SetValueAxis(low, high);
+}
+
+void ChannelChart::SetValueAxis(double low, double high) {
+  axis_y_->setTickCount(kValueTicks);
   axis_y_->setRange(low, high);
   axis_y_->applyNiceNumbers();
+  const int ticks = axis_y_->tickCount();
+  // The step as the round number it is meant to be (a difference of two ends is off by a few
+  // units in the last place), and every tick a whole number of steps: 751 * 0.005 reads 3.755.
+  const double step = RoundToSignificantDigits((axis_y_->max() - axis_y_->min()) / (ticks - 1), 6);
+  const double first_steps = std::round(axis_y_->min() / step);
+  for (const QString& label : axis_y_->categoriesLabels()) axis_y_->remove(label);
+  axis_y_->setStartValue(first_steps * step);
+  for (int k = 0; k < ticks; ++k) {
+    const double value = (first_steps + k) * step;
+    axis_y_->append(QString::fromStdString(GeneralNumberText(value, separator_)), value);
+  }
+  axis_y_->setRange(first_steps * step, (first_steps + ticks - 1) * step);
 }
+
+QStringList ChannelChart::ValueLabels() const { return axis_y_->categoriesLabels(); }
 
 void ChannelChart::SetXAxis(double low, double high, double interval) {
   // The axis lays out its ticks after each change: a wide range with the old small interval

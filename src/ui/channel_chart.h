@@ -4,9 +4,11 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
+class QCategoryAxis;
 class QLineSeries;
 class QValueAxis;
 
@@ -41,6 +43,8 @@ class ChannelChart : public QChartView {
 
   QLineSeries* Series() const { return series_; }
   qsizetype DrawnPointCount() const;
+  // The value axis's labels, bottom to top: general number texts of round values.
+  QStringList ValueLabels() const;
 
  protected:
   bool viewportEvent(QEvent* event) override;
@@ -48,11 +52,13 @@ class ChannelChart : public QChartView {
 
  private:
   void SetXAxis(double low, double high, double interval);
+  // Round values over [low, high], each labelled with its general number text.
+  void SetValueAxis(double low, double high);
 
   std::vector<double> values_;
   QLineSeries* series_;
   QValueAxis* axis_x_;
-  QValueAxis* axis_y_;
+  QCategoryAxis* axis_y_;
   char separator_ = '.';
 };
 

@@ -2,7 +2,6 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QRadioButton>
 #include <vector>
 
@@ -100,10 +99,11 @@ ChannelPanel BuildChannelPanel(QWidget* client, const QFont& regular) {
     panel.Frame[static_cast<std::size_t>(frame_layout.n)] = frame;
   }
 
-  // The 19-character labels are the tightest fit of the panel.
+  // The 19-character labels are the tightest fit of the panel; their trailing spaces draw
+  // nothing, so they take no room.
   std::vector<std::pair<QString, int>> label_fits;
   for (const ChannelRowSpec& row : kRows) {
-    label_fits.emplace_back(Latin1(Channel(row.ch).label), Px(row.label_width));
+    label_fits.emplace_back(Latin1(Channel(row.ch).label).trimmed(), Px(row.label_width));
   }
   const QFont label_font = ShrinkToFit(regular, label_fits);
 
@@ -124,11 +124,11 @@ ChannelPanel BuildChannelPanel(QWidget* client, const QFont& regular) {
     label->setFont(label_font);
     UseStandardTextColours(label);
 
-    auto* text = new QLineEdit(frame);
+    auto* text = new FittedLineEdit(FittedLineEdit::Overflow::kShrinkThenElideEnd, regular, frame);
     text->setObjectName(QStringLiteral("Text1") + index);
+    // A pixel more on each side than a line edit leaves: seven digits in the narrow boxes.
+    text->setTextMargins(-1, 0, -1, 0);
     text->setGeometry(TwipRect(kTextLeft + row.shift, row.top, row.text_width, kRowTextHeight));
-    text->setFont(regular);
-    text->setReadOnly(true);
     UseStandardTextColours(text);
     QPalette palette = text->palette();
     palette.setColor(QPalette::Base, kValueWhite);
@@ -148,7 +148,7 @@ ChannelPanel BuildChannelPanel(QWidget* client, const QFont& regular) {
   }
   panel.Option1[5]->setChecked(true);
 
-  auto* label3 = new QLabel(panel.Frame[3]);
+  auto* label3 = new ElidedLabel(panel.Frame[3]);
   label3->setObjectName(QStringLiteral("Label3"));
   label3->setGeometry(TwipRect(480, 1560, 2775, 255));
   label3->setFont(regular);

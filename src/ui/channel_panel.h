@@ -4,10 +4,10 @@
 #include <array>
 
 #include "decoding/telemetry_record.h"
+#include "ui/fitted_text.h"
 
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QRadioButton;
 class QWidget;
 
@@ -39,9 +39,9 @@ struct ChannelPanel {
   std::array<QGroupBox*, 9> Frame{};  // Frame[2] to Frame[8]; 0 and 1 stay null
   std::array<QRadioButton*, kChannelCount> Option1{};
   std::array<QLabel*, kChannelCount> Label1{};
-  std::array<QLineEdit*, kChannelCount> Text1{};
+  std::array<FittedLineEdit*, kChannelCount> Text1{};
   std::array<QLabel*, kChannelCount> Label2{};
-  QLabel* Label3 = nullptr;
+  ElidedLabel* Label3 = nullptr;
 };
 
 // Builds the group boxes and rows on `client` (the window's area below the menu bar). Rows

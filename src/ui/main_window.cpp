@@ -14,9 +14,11 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <algorithm>
 #include <vector>
 
 #include "ui/program_icon.h"
+#include "ui/record_view.h"
 #include "ui/ui_style.h"
 #include "ui/window_commands.h"
 
@@ -24,16 +26,20 @@ namespace oribi2::ui {
 
 namespace {
 
+// Records whose position text the position box shows whole, and the room left between it and
+// the status line.
+constexpr std::int64_t kMostRecords = 10'000'000;
+constexpr int kStatusToPositionGap = 345;
+
 QString ProgramTitle() {
   return QString::fromLatin1(kProgramTitle.data(), static_cast<qsizetype>(kProgramTitle.size()));
 }
 
-QLineEdit* MakeStatusBox(QWidget* parent, const char* name, const QRect& geometry,
-                         const QColor& text_colour) {
-  auto* box = new QLineEdit(parent);
+FittedLineEdit* MakeStatusBox(QWidget* parent, const char* name, const QRect& geometry,
+                              const QFont& font, const QColor& text_colour) {
+  auto* box = new FittedLineEdit(FittedLineEdit::Overflow::kElideMiddle, font, parent);
   box->setObjectName(QString::fromLatin1(name));
   box->setGeometry(geometry);
-  box->setReadOnly(true);
   box->setFrame(false);
   box->setFocusPolicy(Qt::NoFocus);
   QPalette palette = box->palette();
@@ -119,12 +125,20 @@ void Form1::BuildClientArea() {
   chart_->setFont(regular);
   chart_->SetDecimalSeparator(separator_);
 
-  text4_ = MakeStatusBox(client, "Text4", TwipRect(120, 9720, 7935, 285), kCaptionGrey);
-  text4_->setFont(regular);
-  text2_ = MakeStatusBox(client, "Text2", TwipRect(8400, 9720, 975, 285),
+  text4_ = MakeStatusBox(client, "Text4", TwipRect(120, 9720, 7935, 285), regular, kCaptionGrey);
+  text2_ = MakeStatusBox(client, "Text2", TwipRect(8400, 9720, 975, 285), regular,
                          QApplication::palette("QMenu").color(QPalette::WindowText));
-  text2_->setFont(regular);
   text2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // The position grows to its left, as far as its longest text needs; the status line ends
+  // before it and the scroll bar keeps its place.
+  const QRect position = text2_->geometry();
+  const int position_width =
+      std::max(position.width(), text2_->WidthForWhole(PositionText(kMostRecords, kMostRecords)));
+  text2_->setGeometry(position.right() + 1 - position_width, position.y(), position_width,
+                      position.height());
+  QRect status = text4_->geometry();
+  status.setRight(text2_->x() - Px(kStatusToPositionGap) - 1);
+  text4_->setGeometry(status);
 
   hscroll1_ = new QScrollBar(Qt::Horizontal, client);
   hscroll1_->setObjectName(QStringLiteral("HScroll1"));
@@ -154,6 +168,11 @@ void Form1::Option1_Click(int ch) {
     box->setPalette(palette);
   }
   FillChart(ch);
+}
+
+void Form1::SelectChartChannel(int ch) {
+  Option1(ch)->setChecked(true);
+  Option1_Click(ch);
 }
 
 void Form1::FillChart(int ch) {

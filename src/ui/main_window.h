@@ -42,12 +42,12 @@ class Form1 : public QMainWindow, public MessageSink {
   QGroupBox* Frame(int n) const;
   QRadioButton* Option1(int ch) const { return panel_.Option1[Index(ch)]; }
   QLabel* Label1(int ch) const { return panel_.Label1[Index(ch)]; }
-  QLineEdit* Text1(int ch) const { return panel_.Text1[Index(ch)]; }
+  FittedLineEdit* Text1(int ch) const { return panel_.Text1[Index(ch)]; }
   QLabel* Label2(int ch) const { return panel_.Label2[Index(ch)]; }
   const ChannelPanel& Panel() const { return panel_; }
-  QLabel* Label3() const { return panel_.Label3; }
-  QLineEdit* Text2() const { return text2_; }
-  QLineEdit* Text4() const { return text4_; }
+  ElidedLabel* Label3() const { return panel_.Label3; }
+  FittedLineEdit* Text2() const { return text2_; }
+  FittedLineEdit* Text4() const { return text4_; }
   QScrollBar* HScroll1() const { return hscroll1_; }
   QFrame* Line1() const { return line1_; }
   ChannelChart* MSChart1() const { return chart_; }
@@ -70,6 +70,8 @@ class Form1 : public QMainWindow, public MessageSink {
   void InitChannelLabels();
   // Names the chart after channel `ch`, highlights its value box and charts it.
   void Option1_Click(int ch);
+  // What a click on Option1(ch) does, from code: the button chosen, then Option1_Click.
+  void SelectChartChannel(int ch);
   // Charts channel `ch` over records 1 to RecordCount of the decoder.
   void FillChart(int ch);
 
@@ -92,8 +94,8 @@ class Form1 : public QMainWindow, public MessageSink {
   ChannelPanel panel_;
   QGroupBox* frame1_ = nullptr;
   ChannelChart* chart_ = nullptr;
-  QLineEdit* text2_ = nullptr;
-  QLineEdit* text4_ = nullptr;
+  FittedLineEdit* text2_ = nullptr;
+  FittedLineEdit* text4_ = nullptr;
   QScrollBar* hscroll1_ = nullptr;
   QFrame* line1_ = nullptr;
   QMenu* mnu_file_ = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/open_command.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTreeView>
 
 #include "ui/main_window.h"
@@ -58,8 +60,8 @@ namespace {
 
 const QString kAllFiles = QStringLiteral("All Files (*.*)");
 
-// Multiple selection that also takes typed names of files that do not exist: their run then
-// says why it failed. A typed folder is entered, as usual.
+// Multiple selection that also takes typed names of files that do not exist, each in its place
+// among the others: their run then says why it failed. A typed folder is entered, as usual.
 class OpenFileDialog : public QFileDialog {
  public:
   explicit OpenFileDialog(QWidget* parent) : QFileDialog(parent) {
@@ -82,24 +84,76 @@ class OpenFileDialog : public QFileDialog {
       view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
       view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     }
+    name_edit_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+      open_button_ = buttons->button(QDialogButtonBox::Open);
+    }
+    if (open_button_ != nullptr && name_edit_ != nullptr) {
+      // The dialog disables Open while a typed name does not exist, or never enables it for
+      // one; such a name is still taken. After the dialog's own reaction to the typing.
+      open_button_->installEventFilter(this);
+      connect(name_edit_, &QLineEdit::textChanged, this, [this] { KeepOpenEnabled(); });
+    }
+  }
+
+  // The names as typed (or as the dialog wrote them for the files clicked), in their order;
+  // the dialog's own selection drops typed names that do not exist.
+  QStringList ChosenNames() const {
+    const QStringList typed = name_edit_ != nullptr
+                                  ? TypedNames(name_edit_->text(), directory().absolutePath())
+                                  : QStringList();
+    return typed.isEmpty() ? selectedFiles() : typed;
   }
 
   void accept() override {
-    const QStringList files = selectedFiles();
+    const QStringList files = ChosenNames();
     if (files.size() == 1 && QFileInfo(files.front()).isDir()) {
       QFileDialog::accept();
       return;
     }
     if (!files.isEmpty()) QDialog::accept();
   }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == open_button_ && event->type() == QEvent::EnabledChange) KeepOpenEnabled();
+    return QFileDialog::eventFilter(watched, event);
+  }
+
+ private:
+  void KeepOpenEnabled() {
+    if (!open_button_->isEnabled() && !name_edit_->text().trimmed().isEmpty()) {
+      open_button_->setEnabled(true);
+    }
+  }
+
+  QLineEdit* name_edit_ = nullptr;
+  QPushButton* open_button_ = nullptr;
 };
 
 }  // namespace
 
+QStringList TypedNames(const QString& line, const QString& folder) {
+  QStringList names;
+  if (!line.contains(QLatin1Char('"'))) {
+    if (!line.trimmed().isEmpty()) names.append(line);
+  } else {
+    // "a.kss" "b.kss": every second piece between the quotes is a name.
+    const QStringList pieces = line.split(QLatin1Char('"'));
+    for (qsizetype i = 1; i < pieces.size(); i += 2) {
+      if (!pieces[i].isEmpty()) names.append(pieces[i]);
+    }
+  }
+  for (QString& name : names) {
+    if (QDir::isRelativePath(name)) name = QDir(folder).filePath(name);
+  }
+  return names;
+}
+
 FileChoice QtFileDialog::Choose() {
   OpenFileDialog dialog(parent_);
   if (dialog.exec() != QDialog::Accepted) return {FileChoice::Outcome::kCancelled, {}};
-  return ChoiceFromPaths(dialog.selectedFiles());
+  return ChoiceFromPaths(dialog.ChosenNames());
 }
 
 OpenCommand::OpenCommand(Form1& form, FileDialog* dialog) : form_(form), dialog_(dialog) {}
@@ -156,18 +210,27 @@ void OpenCommand::DecodeQueue() {
   own_status_.clear();
   form_.Text4()->setText(own_status_);
   std::int64_t rejected = 0;
-  QString failure;
+  // One line per log and per failure, for the status line's tooltip.
+  QStringList details;
+  QString latest_failure;
   qsizetype decoded = 0;
   for (qsizetype k = 0; k < count && !ending_; ++k) {
     current_file_ = queue_[k];
-    form_.Label3()->setText(QStringLiteral("File: ") + current_file_);
+    form_.Label3()->ShowText(QStringLiteral("File: ") + current_file_);
     QCoreApplication::processEvents();
     if (ending_) break;
     const bool ok = form_.decoder().DecodeLogFile(ToPath(current_file_));
     const RunReport& run = form_.decoder().LastRun();
     rejected += run.counts.Rejected();
     ++decoded;
-    if (!run.failures.empty()) failure = FailureText(run.failures.front());
+    details.append(QStringLiteral("%1: %2 records, %3 frames rejected")
+                       .arg(current_file_)
+                       .arg(run.counts.records_appended)
+                       .arg(run.counts.Rejected()));
+    for (const RunFailure& failure : run.failures) {
+      latest_failure = FailureText(failure);
+      details.append(latest_failure);
+    }
     if (!ok) break;
   }
   SetBusy(false);
@@ -175,13 +238,15 @@ void OpenCommand::DecodeQueue() {
   if (ending_) return;
   // A failure stays on show, and so does what another command reported during the batch;
   // otherwise a one-line summary of the batch.
-  if (failure.isEmpty() && form_.Text4()->text() != own_status_) return;
-  own_status_ = !failure.isEmpty() ? failure
-                                   : QStringLiteral("%1 file(s), %2 records, %3 frames rejected")
-                                         .arg(decoded)
-                                         .arg(form_.decoder().RecordCount())
-                                         .arg(rejected);
+  if (latest_failure.isEmpty() && form_.Text4()->text() != own_status_) return;
+  const QString summary = QStringLiteral("%1 file(s), %2 records, %3 frames rejected")
+                              .arg(decoded)
+                              .arg(form_.decoder().RecordCount())
+                              .arg(rejected);
+  own_status_ = latest_failure.isEmpty() ? summary : latest_failure;
   form_.Text4()->setText(own_status_);
+  details.prepend(summary);
+  form_.Text4()->SetDetails(details.join(QLatin1Char('\n')));
 }
 
 void OpenCommand::SetBusy(bool busy) {

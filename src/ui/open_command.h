@@ -55,6 +55,10 @@ QString FailureText(const RunFailure& failure);
 // final NUL. A result longer than the buffer is kTooLong.
 FileChoice ChoiceFromPaths(const QStringList& paths);
 
+// The names typed into the dialog's name field, each as a path in `folder` unless it is one
+// already: one name as it is, or several each in double quotes.
+QStringList TypedNames(const QString& line, const QString& folder);
+
 // The real dialog: QFileDialog with the log, text and all-files filters and multiple selection.
 class QtFileDialog : public FileDialog {
  public:

@@ -15,6 +15,10 @@ namespace {
 constexpr int kPageRecords = 10;
 }
 
+QString PositionText(std::int64_t position, std::int64_t record_count) {
+  return QStringLiteral("#%1 / %2").arg(position).arg(record_count);
+}
+
 RecordView::RecordView(Form1& form) : form_(form) {
   QScrollBar* bar = form_.HScroll1();
   // Tracking is off: while the thumb is dragged, the record is shown when it is released.
@@ -27,7 +31,7 @@ void RecordView::ShowRecord(std::int64_t n) {
   const Decoder& decoder = form_.decoder();
   if (n < 1 || n > decoder.RecordCount()) {
     for (int ch = 0; ch < kChannelCount; ++ch) form_.Text1(ch)->setText(QString());
-    form_.Label3()->setText(QString());
+    form_.Label3()->ShowText(QString());
     return;
   }
   const auto& values = decoder.Records(n).Values;
@@ -35,28 +39,28 @@ void RecordView::ShowRecord(std::int64_t n) {
   for (int ch = 0; ch < kChannelCount; ++ch) {
     const double v = values[static_cast<std::size_t>(ch)];
     form_.Text1(ch)->setText(ToQString(DisplayText(ch, v, separator)));
-    if (ch == 1) form_.Label3()->setText(ToQString(UptimeText(v)));
+    if (ch == 1) form_.Label3()->ShowText(ToQString(UptimeText(v)));
   }
 }
 
 void RecordView::HScroll1_Change() {
   const int position = form_.HScroll1()->value();
-  form_.Text2()->setText(
-      QStringLiteral("#%1 / %2").arg(position).arg(form_.decoder().RecordCount()));
+  form_.Text2()->setText(PositionText(position, form_.decoder().RecordCount()));
   ShowRecord(position);
 }
 
 void RecordView::RunFinished(std::int64_t record_count) {
   QScrollBar* bar = form_.HScroll1();
   bar->setEnabled(true);
-  form_.Text2()->setText(QStringLiteral("#%1 / %2").arg(bar->value()).arg(record_count));
+  form_.Text2()->setText(PositionText(bar->value(), record_count));
   // Without records the range holds only 0: nothing outside the batch can be chosen.
   const int last = record_count > INT32_MAX ? INT32_MAX : static_cast<int>(record_count);
   {
     const QSignalBlocker quiet(bar);
     bar->setRange(last >= 1 ? 1 : 0, last);
   }
-  form_.FillChart(5);
+  // As a click on the channel's button: caption, highlight and chart name the same channel.
+  form_.SelectChartChannel(kRunEndChartChannel);
   HScroll1_Change();
 }
 

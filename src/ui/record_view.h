@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <cstdint>
 
 #include "decoding/decoder.h"
@@ -8,6 +9,12 @@
 namespace oribi2::ui {
 
 class Form1;
+
+// The channel charted at the end of every run: the battery voltage.
+inline constexpr int kRunEndChartChannel = 5;
+
+// "#7 / 120": the position and the number of records.
+QString PositionText(std::int64_t position, std::int64_t record_count);
 
 // Shows one record of the batch in the panel, chosen with the scroll bar, and refreshes
 // navigation, chart and view at the end of every run.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -121,6 +122,69 @@ TEST_F(ChartTest, HoverNamesTheNearestRecordAndItsValue) {
   decoder_.StartBatch();
   form_->FillChart(6);
   EXPECT_EQ(chart.HoverText(chart.rect().center()), "graphical value");
+}
+
+TEST(ChannelChartTest, LabelsValuesWithTheirGeneralNumberText) {
+  struct Case {
+    std::vector<double> values;
+    char separator;
+    QStringList labels;
+  };
+  const Case cases[] = {
+      {{2107000000}, '.', {"2000000000", "2100000000", "2200000000", "2300000000"}},
+      {{3.62, 3.78}, '.', {"3.6", "3.65", "3.7", "3.75", "3.8"}},
+      {{-0.5, 0.5}, ',', {"-0,6", "-0,4", "-0,2", "0", "0,2", "0,4", "0,6"}},
+      {{0.1, 0.35}, '.', {"0.1", "0.2", "0.3", "0.4"}},
+      {{3.7599, 3.7599, 3.77}, '.', {"3.755", "3.76", "3.765", "3.77"}},
+  };
+  for (const Case& c : cases) {
+    ui::ChannelChart chart;
+    chart.SetDecimalSeparator(c.separator);
+    chart.SetRows(c.values);
+    EXPECT_EQ(chart.ValueLabels(), c.labels) << c.values.front();
+  }
+  // Over ranges of every size and place, no label carries the noise of binary fractions.
+  std::mt19937 random(11);
+  ui::ChannelChart chart;
+  for (int i = 0; i < 300; ++i) {
+    const double scale = std::pow(10.0, std::uniform_int_distribution<int>(-4, 9)(random));
+    const double a = std::uniform_real_distribution<double>(-1000, 1000)(random) * scale;
+    const double b = a + std::uniform_real_distribution<double>(0.001, 50)(random) * scale;
+    chart.SetRows({a, b});
+    for (QString label : chart.ValueLabels()) {
+      const QString shown = label;
+      label.remove('-').remove('.');
+      while (label.startsWith('0')) label.remove(0, 1);
+      while (label.endsWith('0')) label.chop(1);
+      EXPECT_LE(label.size(), 6) << shown.toStdString() << " for " << a << " to " << b;
+    }
+  }
+}
+
+TEST_F(ChartTest, FewRecordsShowEveryPointWithAMarker) {
+  form_->show();
+  for (std::int64_t records : {1, 50, 300}) {
+    SCOPED_TRACE(records);
+    DecodeBeacons(records);
+    QApplication::processEvents();
+    ui::ChannelChart& chart = *form_->MSChart1();
+    ASSERT_EQ(chart.Series()->count(), records);
+    EXPECT_EQ(chart.Series()->pointsVisible(), records <= 50);
+    if (records != 1) continue;
+    // The one record stands inside the plot, drawn in the line's colour, not on its edge.
+    const QPointF point(1, chart.Value(1));
+    const QPoint at = chart.mapFromScene(
+        chart.chart()->mapToScene(chart.chart()->mapToPosition(point, chart.Series())));
+    const QRectF plot = chart.chart()->plotArea();
+    EXPECT_GT(chart.chart()->mapToPosition(point, chart.Series()).x(), plot.left() + 10);
+    const QImage picture = chart.grab().toImage();
+    const QColor line = chart.Series()->pen().color();
+    int drawn = 0;
+    for (int dx = -2; dx <= 2; ++dx) {
+      for (int dy = -2; dy <= 2; ++dy) drawn += picture.pixelColor(at + QPoint(dx, dy)) == line;
+    }
+    EXPECT_GE(drawn, 9) << "no marker around the point";
+  }
 }
 
 TEST(ReducePointsTest, KeepsAllPointsWhenTheyFit) {

@@ -127,7 +127,6 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{"Frame2", {8, 16, 233, 129}}, GeometryCase{"Frame4", {488, 16, 233, 129}},
         GeometryCase{"Frame7", {488, 152, 233, 113}}, GeometryCase{"Frame8", {8, 272, 713, 49}},
         GeometryCase{"Frame1", {8, 328, 713, 313}}, GeometryCase{"MSChart1", {8, 16, 697, 289}},
-        GeometryCase{"Text4", {8, 648, 529, 19}}, GeometryCase{"Text2", {560, 648, 65, 19}},
         GeometryCase{"HScroll1", {632, 648, 89, 25}}, GeometryCase{"Label3", {32, 104, 185, 17}},
         GeometryCase{"Option1(5)", {8, 24, 17, 17}}, GeometryCase{"Label1(20)", {32, 64, 105, 17}},
         GeometryCase{"Text1(20)", {136, 64, 49, 19}}, GeometryCase{"Label2(20)", {192, 64, 25, 17}},
@@ -188,11 +187,17 @@ TEST_F(MainWindowTest, NoTextIsClipped) {
     if (label->text().isEmpty()) continue;
     ++labels;
     const QFontMetrics metrics(label->font());
-    EXPECT_LE(metrics.horizontalAdvance(label->text()), label->contentsRect().width())
+    // Trailing spaces draw nothing.
+    QString drawn = label->text();
+    while (drawn.endsWith(QLatin1Char(' '))) drawn.chop(1);
+    EXPECT_LE(metrics.horizontalAdvance(drawn), label->contentsRect().width())
         << label->objectName().toStdString() << " \"" << label->text().toStdString() << "\"";
     EXPECT_LE(metrics.height(), label->height()) << label->objectName().toStdString();
   }
   EXPECT_EQ(labels, 2 * kChannelCount - 8 + 6);  // eight channels have no unit
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    EXPECT_DOUBLE_EQ(form_->Label1(ch)->font().pointSizeF(), ui::kRegularPoints) << ch;
+  }
   for (const QGroupBox* box : form_->findChildren<QGroupBox*>()) {
     // Room for the frame's corner and the caption's margins on both sides.
     EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->title()), box->width() - 16)

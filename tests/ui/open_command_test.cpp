@@ -2,12 +2,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <deque>
 #include <functional>
 #include <utility>
@@ -159,6 +164,112 @@ TEST_F(OpenCommandTest, AFailedRunEndsTheBatchAndSaysWhy) {
   EXPECT_TRUE(form_->Text4()->text().contains("missing.kss: cannot open: "))
       << form_->Text4()->text().toStdString();
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "pointer still busy";
+}
+
+TEST_F(OpenCommandTest, TypedNamesAreQueuedInTheirPlaceAndAMissingOneEndsTheBatch) {
+  Log("b.kss", 3);
+  Log("c.kss", 2);
+  ui::QtFileDialog real(form_.get());
+  Open().SetFileDialog(&real);
+  struct Case {
+    const char* typed;
+    qsizetype queued;
+    qsizetype missing;  // its place in the queue
+    std::int64_t records;
+  };
+  for (const Case c :
+       {Case{R"("b.kss" "missing.kss" "c.kss")", 3, 1, 3}, Case{"missing.kss", 1, 0, 0}}) {
+    SCOPED_TRACE(c.typed);
+    bool open_enabled = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      dialog->setDirectory(Q(dir_.path()));
+      // The folder is listed in the background; a user types once its files show.
+      auto* model = dialog->findChild<QFileSystemModel*>();
+      ASSERT_NE(model, nullptr);
+      ASSERT_TRUE(
+          QTest::qWaitFor([&] { return model->rowCount(model->index(Q(dir_.path()))) >= 2; }));
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name, nullptr);
+      name->setFocus();
+      // Typed as a user types: the dialog picks out the existing names as they appear.
+      QTest::keyClicks(name, c.typed);
+      QPushButton* open = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+      open_enabled = open->isEnabled();
+      if (open_enabled) {
+        open->click();
+      } else {
+        dialog->reject();
+      }
+    });
+    Open().MenuFileOpen_Click();
+    ASSERT_TRUE(open_enabled);
+    ASSERT_EQ(Open().Queue().size(), c.queued);
+    const QString missing = Open().Queue()[c.missing];
+    EXPECT_TRUE(missing.endsWith("missing.kss")) << missing.toStdString();
+    EXPECT_EQ(decoder_.RecordCount(), c.records) << "the logs before it only";
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "c.csv"));
+    EXPECT_TRUE(form_->Text4()->text().startsWith(missing + ": cannot open: "))
+        << form_->Text4()->text().toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "pointer still busy";
+  }
+}
+
+TEST(TypedNamesTest, AreNamesInTheFolderUnlessTheyHaveOneOfTheirOwn) {
+  const QString folder = QDir::tempPath() + "/logs";
+  const QString elsewhere = QDir::tempPath() + "/other/x.kss";
+  struct Case {
+    QString typed;
+    QStringList names;
+  };
+  const Case cases[] = {
+      {"a.kss", {folder + "/a.kss"}},
+      {"pass 1.kss", {folder + "/pass 1.kss"}},
+      {R"("b.kss" "missing.kss" "c d.kss")",
+       {folder + "/b.kss", folder + "/missing.kss", folder + "/c d.kss"}},
+      {'"' + elsewhere + R"(" "sub/y.kss")", {elsewhere, folder + "/sub/y.kss"}},
+      {"   ", {}},
+      {R"("" "")", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ui::TypedNames(c.typed, folder), c.names) << c.typed.toStdString();
+  }
+}
+
+TEST_F(OpenCommandTest, EveryFailureOfABatchCanBeRead) {
+  Log("a.kss", 2);
+  Log("b.kss", 3);
+  // Their tables cannot be written: each run goes on past its failure, so the batch does too.
+  std::filesystem::create_directory(dir_ / "a.csv");
+  std::filesystem::create_directory(dir_ / "b.csv");
+  dialog_.choices.push_back(Several({"a.kss", "b.kss"}));
+  Open().MenuFileOpen_Click();
+  ASSERT_EQ(decoder_.RecordCount(), 5);
+  const QString a_table = Q(dir_ / "a.csv") + ": ";
+  const QString b_table = Q(dir_ / "b.csv") + ": ";
+  EXPECT_TRUE(form_->Text4()->text().startsWith(b_table)) << "the latest failure";
+  const QStringList lines = form_->Text4()->toolTip().split('\n');
+  const QString folder = Open().Queue()[0].chopped(5);
+  const QStringList expected_start{"2 file(s), 5 records, 0 frames rejected",
+                                   folder + "a.kss: 2 records, 0 frames rejected", a_table,
+                                   folder + "b.kss: 3 records, 0 frames rejected", b_table};
+  ASSERT_EQ(lines.size(), expected_start.size()) << form_->Text4()->toolTip().toStdString();
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    EXPECT_TRUE(lines[i].startsWith(expected_start[i])) << lines[i].toStdString();
+  }
+}
+
+TEST_F(OpenCommandTest, ABatchWithoutFailuresShowsItsSummaryAndEachLog) {
+  Log("a.kss", 2);
+  Log("b.kss", 1);
+  dialog_.choices.push_back(Several({"a.kss", "b.kss"}));
+  Open().MenuFileOpen_Click();
+  const QString folder = Open().Queue()[0].chopped(5);
+  EXPECT_EQ(form_->Text4()->text(), "2 file(s), 3 records, 0 frames rejected");
+  EXPECT_EQ(form_->Text4()->toolTip(), "2 file(s), 3 records, 0 frames rejected\n" + folder +
+                                           "a.kss: 2 records, 0 frames rejected\n" + folder +
+                                           "b.kss: 1 records, 0 frames rejected");
 }
 
 TEST_F(OpenCommandTest, AFileWithoutBeaconsIsNoFailure) {

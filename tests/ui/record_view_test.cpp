@@ -1,16 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QRadioButton>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QScrollBar>
 
 #include "exports/display_text.h"
 #include "exports/number_text.h"
 #include "ui/qt_paths.h"
+#include "ui/ui_style.h"
 #include "ui/window_commands.h"
 #include "ui_test_support.h"
 
@@ -75,12 +76,26 @@ TEST_F(RecordViewTest, KeysStepThroughTheRecords) {
   }
 }
 
-TEST_F(RecordViewTest, TheRunEndChartsChannel5WhateverWasClickedLast) {
+TEST_F(RecordViewTest, TheRunEndChartsChannel5AsAClickOnItsButtonDoes) {
   DecodeBeacons(3);
-  form_->Option1(6)->click();
-  DecodeBeacons(4);
-  EXPECT_EQ(form_->MSChart1()->RowCount(), 4);
-  EXPECT_EQ(form_->Frame(1)->title(), "Array X Voltage    ") << "caption stays";
+  // Channel 15 shares its group box with channel 5, channel 6 has a box of its own.
+  for (int clicked : {15, 6}) {
+    SCOPED_TRACE(clicked);
+    form_->Option1(clicked)->click();
+    ASSERT_EQ(form_->Frame(1)->title(), form_->Label1(clicked)->text());
+    DecodeBeacons(4);
+    EXPECT_EQ(form_->MSChart1()->RowCount(), 4);
+    EXPECT_EQ(form_->MSChart1()->Value(2), decoder_.Records(2).Values[5]);
+    EXPECT_EQ(form_->Frame(1)->title(), "Battery Voltage    ");
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+      EXPECT_EQ(form_->Text1(ch)->palette().color(QPalette::Base),
+                ch == 5 ? ui::kHighlightYellow : ui::kValueWhite)
+          << "box " << ch;
+    }
+    EXPECT_TRUE(form_->Option1(5)->isChecked());
+    EXPECT_FALSE(form_->Option1(15)->isChecked());
+  }
+  EXPECT_TRUE(form_->Option1(6)->isChecked()) << "a click on 5 leaves other group boxes alone";
 }
 
 }  // namespace
