@@ -105,7 +105,7 @@ TEST_F(BatchToolTest, UsageErrors) {
       {{"--report", "x", log}, "--report needs a record number"},
       {{"--report", "0", log}, "--report needs a record number"},
       {{"--report", "3x", log}, "--report needs a record number"},
-      {{"--decimal-separator", "ab", log}, "--decimal-separator needs one character"},
+      {{"--decimal-separator", "ab", log}, "--decimal-separator needs one character of one byte"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), kExitUsage) << c.message;
@@ -118,9 +118,10 @@ TEST_F(BatchToolTest, UsageErrors) {
 TEST_F(BatchToolTest, ALogNamedLikeItsTableIsNotOverwritten) {
   const std::string log = MakeLog("pass.csv", 2);
   const std::string before = testing::ReadFile(log);
-  EXPECT_EQ(Run({log}), kExitOk);
+  EXPECT_EQ(Run({log}), kExitFailed);
   EXPECT_EQ(testing::ReadFile(log), before);
-  EXPECT_NE(err_.str().find("table not written"), std::string::npos) << err_.str();
+  EXPECT_NE(err_.str().find(log + ": not written: it is a log of this batch"), std::string::npos)
+      << err_.str();
 }
 
 }  // namespace

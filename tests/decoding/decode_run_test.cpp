@@ -188,7 +188,7 @@ TEST_F(DecodeLogFileTest, OpenFailureEndsTheRunAtOnce) {
     std::string reason;
   };
   for (const Case& c :
-       {Case{"missing.kss", "No such file or directory"}, Case{"folder.kss", "Is a directory"}}) {
+       {Case{"missing.kss", "No such file or directory"}, Case{"folder.kss", "not a regular file"}}) {
     SCOPED_TRACE(c.name);
     events_.clear();
     const fs::path log = dir_ / c.name;
@@ -224,7 +224,7 @@ TEST_F(DecodeLogFileTest, TableThatCannotBeWrittenFailsOnlyBeforeTheFirstRecord)
   EXPECT_FALSE(run.table.has_value());
   ASSERT_EQ(run.failures.size(), 1u);
   EXPECT_EQ(run.failures[0].file, dir_ / "pass.csv");
-  EXPECT_EQ(run.failures[0].what, "table not written");
+  EXPECT_EQ(run.failures[0].what, "not written");
   EXPECT_FALSE(run.failures[0].reason.empty());
 
   events_.clear();
@@ -278,8 +278,8 @@ TEST_F(DecodeLogFileTest, LogNamedLikeItsTableIsNeverReplaced) {
   const RunReport& run = decoder_.LastRun();
   EXPECT_FALSE(run.table.has_value());
   ASSERT_EQ(run.failures.size(), 1u);
-  EXPECT_EQ(run.failures[0].what, "table not written");
-  EXPECT_EQ(run.failures[0].reason, "it would replace the file it is named after");
+  EXPECT_EQ(run.failures[0].what, "not written");
+  EXPECT_EQ(run.failures[0].reason, "it is a log of this batch");
 
   // Without a beacon the same refusal ends the run.
   const Bytes quiet = Log({Station()});

@@ -30,13 +30,14 @@ class TextFileWriterTest : public ::testing::Test {
   TempDir dir_;
   fs::path target_ = dir_ / "pass.csv";
   fs::path source_ = dir_ / "pass.kss";
+  BatchLogs logs_{{source_}};
 };
 
 TEST_F(TextFileWriterTest, TargetChangesOnlyAtCommit) {
   WriteFile(target_, std::string("old\r\n"));
   std::string expected;
   {
-    TextFileWriter out(target_, source_);
+    TextFileWriter out(target_, logs_);
     // More than one block, so some lines reach the disk before Commit.
     for (int i = 0; i < 3000; ++i) {
       const std::string line = std::to_string(i) + std::string(60, 'v');
@@ -56,7 +57,7 @@ TEST_F(TextFileWriterTest, TargetChangesOnlyAtCommit) {
 TEST_F(TextFileWriterTest, LongestFileName) {
   const fs::path target = dir_ / (std::string(251, 'p') + ".csv");
   {
-    TextFileWriter out(target, source_);
+    TextFileWriter out(target, logs_);
     out.WriteLine("line");
     EXPECT_TRUE(out.Commit()) << out.Error();
   }
@@ -66,7 +67,7 @@ TEST_F(TextFileWriterTest, LongestFileName) {
 TEST_F(TextFileWriterTest, WriterDroppedWithoutCommitLeavesNothing) {
   WriteFile(target_, std::string("old\r\n"));
   {
-    TextFileWriter out(target_, source_);
+    TextFileWriter out(target_, logs_);
     out.WriteLine(std::string(100000, 'n'));
   }
   EXPECT_EQ(ReadFile(target_), "old\r\n");
@@ -76,7 +77,7 @@ TEST_F(TextFileWriterTest, WriterDroppedWithoutCommitLeavesNothing) {
 TEST_F(TextFileWriterTest, FailedRenameKeepsTheEarlierFile) {
   WriteFile(target_, std::string("old\r\n"));
   {
-    TextFileWriter out(target_, source_);
+    TextFileWriter out(target_, logs_);
     out.WriteLine("new");
     // The temporary file vanishes before it can be moved into place.
     for (const std::string& name : Others("pass.csv")) fs::remove(dir_ / name);
@@ -91,7 +92,7 @@ TEST_F(TextFileWriterTest, TargetTakenByAFolder) {
   fs::create_directory(target_);
   WriteFile(target_ / "keep", std::string("x"));
   {
-    TextFileWriter out(target_, source_);
+    TextFileWriter out(target_, logs_);
     out.WriteLine("new");
 
     EXPECT_FALSE(out.Commit());
@@ -102,7 +103,7 @@ TEST_F(TextFileWriterTest, TargetTakenByAFolder) {
 }
 
 TEST_F(TextFileWriterTest, MissingFolder) {
-  TextFileWriter out(dir_ / "gone" / "pass.csv", source_);
+  TextFileWriter out(dir_ / "gone" / "pass.csv", logs_);
   EXPECT_FALSE(out.ok());
   EXPECT_EQ(out.Error(), "No such file or directory");
   out.WriteLine("new");
@@ -117,10 +118,10 @@ TEST_F(TextFileWriterTest, RefusesToReplaceItsSource) {
     SCOPED_TRACE(source.string());
     fs::create_directories(dir_ / "sub");
     {
-      TextFileWriter out(target_, source);
+      TextFileWriter out(target_, BatchLogs({source}));
       out.WriteLine("table");
       EXPECT_FALSE(out.Commit());
-      EXPECT_EQ(out.Error(), "it would replace the file it is named after");
+      EXPECT_EQ(out.Error(), kIsBatchLog);
     }
     EXPECT_EQ(ReadFile(target_), "log");
   }
