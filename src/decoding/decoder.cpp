@@ -7,7 +7,12 @@
 
 namespace oribi2 {
 
-Decoder::Decoder(TimeSource* time) : time_(time != nullptr ? time : &system_time_) {}
+Decoder::Decoder(TimeSource* time) : time_(time) {
+  if (time_ == nullptr) {
+    system_time_ = std::make_unique<SystemTimeSource>();
+    time_ = system_time_.get();
+  }
+}
 
 std::optional<TimePoint> Decoder::ReceptionTime() const {
   const FrameBytes& f = reader_.FrameBuffer();

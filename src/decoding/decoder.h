@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,7 +95,8 @@ class Decoder {
   double last_heading_ = 0;
   AcceptanceCounts counts_;
   TimeSource* time_;
-  SystemTimeSource system_time_;
+  // Made only when no clock is given: reading the user locale takes a while.
+  std::unique_ptr<SystemTimeSource> system_time_;
   // Reception time given by a command-9 frame, for the frame right after it only.
   std::optional<TimePoint> pending_stamp_;
   char decimal_separator_ = '.';
