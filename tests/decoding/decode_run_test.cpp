@@ -14,6 +14,10 @@
 #include "loggen/log_generator.h"
 #include "test_support/test_support.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace oribi2 {
 namespace {
 
@@ -206,6 +210,23 @@ TEST_F(DecodeLogFileTest, OpenFailureEndsTheRunAtOnce) {
     EXPECT_EQ(run.failures[0].reason, c.reason);
   }
 }
+
+#ifndef _WIN32
+// Opening a FIFO would wait for a writer that never comes.
+TEST_F(DecodeLogFileTest, LogThatIsNotARegularFileIsRefusedAtOnce) {
+  const fs::path fifo = dir_ / "pipe.kss";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const fs::path& log : {fifo, fs::path("/dev/null")}) {
+    SCOPED_TRACE(log.string());
+    events_.clear();
+    EXPECT_FALSE(decoder_.DecodeLogFile(log));
+    EXPECT_EQ(events_, Expected(0));
+    ASSERT_EQ(decoder_.LastRun().failures.size(), 1u);
+    EXPECT_EQ(decoder_.LastRun().failures[0].what, "cannot open");
+    EXPECT_EQ(decoder_.LastRun().failures[0].reason, "not a regular file");
+  }
+}
+#endif
 
 // A folder where the table's name is taken by a folder: the table cannot be put in place,
 // whoever runs the tests.
