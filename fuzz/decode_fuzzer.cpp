@@ -74,8 +74,8 @@ std::vector<Frame> Decode(oribi2::ByteSource& source, oribi2::Decoder& decoder) 
     const bool accepted = status != oribi2::FrameStatus::Skipped && decoder.AcceptFrame(status);
     const auto& buffer = decoder.Reader().FrameBuffer();
     frames.push_back({status, decoder.Reader().FramePos(), decoder.Reader().Malformed(), accepted,
-                      std::vector<std::uint8_t>(
-                          buffer.begin(), buffer.begin() + decoder.Reader().FrameLength())});
+                      std::vector<std::uint8_t>(buffer.begin(),
+                                                buffer.begin() + decoder.Reader().FrameLength())});
   } while (!source.EndReached());
   return frames;
 }

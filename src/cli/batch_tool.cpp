@@ -189,8 +189,8 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
       status = kExitFailed;
     } else {
       std::string error;
-      const auto path = WriteTlmReport(last_log, PanelFor(decoder.Records(n), separator),
-                                       decoder.Logs(), error);
+      const auto path =
+          WriteTlmReport(last_log, PanelFor(decoder.Records(n), separator), decoder.Logs(), error);
       written(path, error);
     }
   }

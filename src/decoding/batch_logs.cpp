@@ -25,9 +25,9 @@ std::filesystem::path Normal(const std::filesystem::path& path) {
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
 #ifdef _WIN32
   // A folder opens only with backup semantics; no access right is needed to read the index.
-  const HANDLE file = CreateFileW(path.c_str(), 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   const BOOL got = GetFileInformationByHandle(file, &info);

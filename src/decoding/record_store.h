@@ -43,9 +43,9 @@ class RecordStore {
                   [static_cast<std::size_t>(rest % kChunkSize)];
   }
   std::int64_t Capacity() const {
-    return chunks_.empty() ? 0
-                           : kFirstChunkSize + static_cast<std::int64_t>(chunks_.size() - 1) *
-                                                   kChunkSize;
+    return chunks_.empty()
+               ? 0
+               : kFirstChunkSize + static_cast<std::int64_t>(chunks_.size() - 1) * kChunkSize;
   }
 
   // Raw chunks: records are constructed as they are appended, so memory is touched once.

@@ -99,7 +99,7 @@ void RecordTimeFormatter::DerivePlainTime() {
   struct Probe {
     int h, m, s;
   };
-  constexpr Probe kProbes[] = {{13, 45, 56}, {0, 0, 0},   {1, 2, 3},    {9, 8, 7},
+  constexpr Probe kProbes[] = {{13, 45, 56}, {0, 0, 0},   {1, 2, 3},   {9, 8, 7},
                                {10, 11, 12}, {12, 0, 30}, {23, 59, 59}};
   std::vector<std::string> expected;
   for (const Probe& p : kProbes) {

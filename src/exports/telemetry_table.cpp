@@ -40,8 +40,8 @@ void AppendTelemetryTableLine(std::string& block, const TelemetryRecord& record,
       block.resize(used);
       block += slow;
       used = block.size();
-      block.resize(used +
-                   static_cast<std::size_t>(kTableChannels - ch) * (kFixedTextFastRoom + 1) + 2);
+      block.resize(used + static_cast<std::size_t>(kTableChannels - ch) * (kFixedTextFastRoom + 1) +
+                   2);
     }
   }
   block.resize(used);
@@ -49,8 +49,7 @@ void AppendTelemetryTableLine(std::string& block, const TelemetryRecord& record,
 }
 
 std::string WriteTelemetryTable(const std::filesystem::path& log, const RecordStore& store,
-                                std::int64_t count, char decimal_separator,
-                                const BatchLogs& logs) {
+                                std::int64_t count, char decimal_separator, const BatchLogs& logs) {
   TextFileWriter out(DerivedOutputPath(log, kTableSuffix), logs);
   out.WriteLine(TelemetryTableHeader());
   for (std::int64_t i = 1; i <= count && out.ok(); ++i) {

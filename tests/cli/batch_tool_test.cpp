@@ -220,7 +220,8 @@ TEST_F(BatchToolTest, AnOutputNotWrittenMakesTheStatusOne) {
   const std::string log = MakeLog("p.kss", 3);
   for (const std::string folder : {"p.csv", "p_mag.csv", "p.tlm"}) {
     SCOPED_TRACE(folder);
-    for (const char* output : {"p.csv", "p_mag.csv", "p.tlm"}) std::filesystem::remove(dir_ / output);
+    for (const char* output : {"p.csv", "p_mag.csv", "p.tlm"})
+      std::filesystem::remove(dir_ / output);
     std::filesystem::create_directory(dir_ / folder);
     EXPECT_EQ(Run({"--mag", "--report", "1", log}), kExitFailed);
     EXPECT_NE(err_.str().find((dir_ / folder).string() + ": not written: "), std::string::npos)
@@ -273,8 +274,7 @@ TEST_F(BatchToolTest, SeparatorRefusals) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(Run({"--decimal-separator", c.value, log}), kExitUsage);
-    EXPECT_NE(err_.str().find("--decimal-separator " + c.problem), std::string::npos)
-        << err_.str();
+    EXPECT_NE(err_.str().find("--decimal-separator " + c.problem), std::string::npos) << err_.str();
     EXPECT_EQ(err_.str().find('\r'), std::string::npos) << "control bytes are escaped";
     EXPECT_FALSE(std::filesystem::exists(dir_ / "a.csv"));
   }

@@ -191,8 +191,8 @@ TEST_F(DecodeLogFileTest, OpenFailureEndsTheRunAtOnce) {
     std::string name;
     std::string reason;
   };
-  for (const Case& c :
-       {Case{"missing.kss", "No such file or directory"}, Case{"folder.kss", "not a regular file"}}) {
+  for (const Case& c : {Case{"missing.kss", "No such file or directory"},
+                        Case{"folder.kss", "not a regular file"}}) {
     SCOPED_TRACE(c.name);
     events_.clear();
     const fs::path log = dir_ / c.name;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <iomanip>
 #include <locale>
@@ -10,33 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "test_support/test_support.h"
+
 namespace oribi2 {
 namespace {
 
-// The system's zone set to `zone` (a POSIX TZ text, which needs no zone database) for the
-// life of the object.
-class ZoneScope {
- public:
-  explicit ZoneScope(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    had_ = std::getenv("TZ") != nullptr;
-    Set(zone);
-  }
-  ~ZoneScope() { had_ ? Set(old_.c_str()) : Set(nullptr); }
-
- private:
-  static void Set(const char* zone) {
-#ifdef _WIN32
-    _putenv_s("TZ", zone != nullptr ? zone : "");
-    _tzset();
-#else
-    zone != nullptr ? setenv("TZ", zone, 1) : unsetenv("TZ");
-    tzset();
-#endif
-  }
-  std::string old_;
-  bool had_ = false;
-};
+using testing::ZoneScope;
 
 std::string Two(int v) {
   std::string text = std::to_string(v);
@@ -89,8 +67,8 @@ std::vector<LocaleCase> LocaleCases() {
       {"Classic", classic, "03/05/14 14:07:09", "03/05/14 09:08:07", true},
       {"TwelveHour", std::locale(classic, new ClockPut(Style::kTwelveHour)),
        "05.03.2014 02:07:09 PM", "05.03.2014 09:08:07 AM", false},
-      {"ShortHour", std::locale(classic, new ClockPut(Style::kShortHour)),
-       "05.03.2014 14.07.09", "05.03.2014 9.08.07", true},
+      {"ShortHour", std::locale(classic, new ClockPut(Style::kShortHour)), "05.03.2014 14.07.09",
+       "05.03.2014 9.08.07", true},
   };
 }
 

@@ -75,7 +75,8 @@ TEST_F(MagTableFileTest, BatchWithoutRecordsGivesTheHeaderAlone) {
 }
 
 TEST_F(MagTableFileTest, FailureIsReported) {
-  WriteMagTable(dir_ / "gone" / "pass1.kss", store_, 0, '.', BatchLogs({dir_ / "gone" / "pass1.kss"}), error_);
+  WriteMagTable(dir_ / "gone" / "pass1.kss", store_, 0, '.',
+                BatchLogs({dir_ / "gone" / "pass1.kss"}), error_);
   EXPECT_EQ(error_, "No such file or directory");
 }
 

@@ -91,15 +91,15 @@ TEST_F(TableFileTest, NeverOverTheLogItself) {
   const fs::path log = dir_ / "pass.csv";
   WriteFile(log, std::string("\xC0log bytes\xC0"));
 
-  EXPECT_EQ(WriteTelemetryTable(log, store_, 2, '.', BatchLogs({log})),
-            kIsBatchLog);
+  EXPECT_EQ(WriteTelemetryTable(log, store_, 2, '.', BatchLogs({log})), kIsBatchLog);
 
   EXPECT_EQ(ReadFile(log), "\xC0log bytes\xC0");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(TableFileTest, MissingFolderGivesTheSystemsReason) {
-  EXPECT_EQ(WriteTelemetryTable(dir_ / "gone" / "pass.kss", store_, 2, '.', BatchLogs({dir_ / "gone" / "pass.kss"})),
+  EXPECT_EQ(WriteTelemetryTable(dir_ / "gone" / "pass.kss", store_, 2, '.',
+                                BatchLogs({dir_ / "gone" / "pass.kss"})),
             "No such file or directory");
   EXPECT_FALSE(fs::exists(dir_ / "gone"));
 }

@@ -146,9 +146,10 @@ TEST_F(TextFileWriterTest, TemporaryFileIsNamedAfterItsTarget) {
 }
 
 TEST_F(TextFileWriterTest, ReplacedFileKeepsItsPermissions) {
-  for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
-                               fs::perms::owner_read | fs::perms::group_read,
-                               fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read}) {
+  for (const fs::perms mode :
+       {fs::perms::owner_read | fs::perms::owner_write,
+        fs::perms::owner_read | fs::perms::group_read,
+        fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read}) {
     WriteFile(target_, std::string("old\r\n"));
     fs::permissions(target_, mode);
     {

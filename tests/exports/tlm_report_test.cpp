@@ -92,7 +92,8 @@ TEST(TlmReportTest, WrittenBesideTheLogAndReplacedOnTheNextWrite) {
   const fs::path log = dir / "data.old" / "pass1.kss";
   std::string error = "stale";
 
-  EXPECT_EQ(WriteTlmReport(log, Panel({{1, "1000"}}), BatchLogs({log}), error), dir / "data.old" / "pass1.tlm");
+  EXPECT_EQ(WriteTlmReport(log, Panel({{1, "1000"}}), BatchLogs({log}), error),
+            dir / "data.old" / "pass1.tlm");
   EXPECT_EQ(error, "");
   EXPECT_EQ(ReadCrLfLines(dir / "data.old" / "pass1.tlm"), TlmReportLines(Panel({{1, "1000"}})));
 
