@@ -14,7 +14,6 @@
 #include "decoding/decoder.h"
 #include "ui/channel_chart.h"
 #include "ui/main_window.h"
-#include "ui/qt_time_source.h"
 
 namespace {
 
@@ -66,8 +65,7 @@ struct Batch {
     QApplication::processEvents();
   }
   QTemporaryDir dir;
-  oribi2::ui::QtTimeSource clock;
-  oribi2::Decoder decoder{&clock};
+  oribi2::Decoder decoder;
   std::unique_ptr<oribi2::ui::Form1> form;
 };
 

@@ -51,8 +51,8 @@ void BM_WriteTelemetryTable(benchmark::State& state) {
   decoder.StartBatch();
   decoder.DecodeLogFile(log);
   for (auto _ : state) {
-    const auto error =
-        oribi2::WriteTelemetryTable(log, decoder.Store(), decoder.RecordCount(), '.');
+    const auto error = oribi2::WriteTelemetryTable(log, decoder.Store(), decoder.RecordCount(), '.',
+                                                   decoder.Logs());
     if (!error.empty()) state.SkipWithError(error.c_str());
   }
   state.SetItemsProcessed(state.iterations() * decoder.RecordCount());

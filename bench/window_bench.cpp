@@ -24,7 +24,6 @@
 #include "loggen/log_generator.h"
 #include "ui/main_window.h"
 #include "ui/qt_paths.h"
-#include "ui/qt_time_source.h"
 #include "ui/ui_style.h"
 #include "ui/window_commands.h"
 
@@ -125,8 +124,7 @@ int main(int argc, char* argv[]) {
   std::ostream null_stream(&null_buffer);
 
   QApplication::setFont(oribi2::ui::UiFont(oribi2::ui::kRegularPoints));
-  oribi2::ui::QtTimeSource time_source;
-  oribi2::Decoder decoder(&time_source);
+  oribi2::Decoder decoder;
   decoder.SetDecimalSeparator(separator);
   oribi2::ui::Form1 window(decoder);
   window.show();

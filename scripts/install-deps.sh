@@ -2,7 +2,7 @@
 # Installs the Debian packages this project needs; only the missing ones.
 # Usage: scripts/install-deps.sh [--no-gui]
 set -eu
-pkgs="g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev time"
+pkgs="g++ clang-14 libfuzzer-14-dev make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev time"
 if [ "${1:-}" != "--no-gui" ]; then
   pkgs="$pkgs qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev fonts-dejavu-core fonts-dejavu-extra fontconfig xvfb xauth"
 fi

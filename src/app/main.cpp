@@ -2,16 +2,17 @@
 #include <QScreen>
 
 #include "decoding/decoder.h"
+#include "exports/interrupt_cleanup.h"
 #include "ui/main_window.h"
-#include "ui/qt_time_source.h"
 #include "ui/ui_style.h"
 
 int main(int argc, char* argv[]) {
+  oribi2::InstallInterruptCleanup();
   QApplication app(argc, argv);
   QApplication::setFont(oribi2::ui::UiFont(oribi2::ui::kRegularPoints));
 
-  oribi2::ui::QtTimeSource time_source;
-  oribi2::Decoder decoder(&time_source);
+  // Record times in the system's zone and locale, written as the batch tool writes them.
+  oribi2::Decoder decoder;
   decoder.SetDecimalSeparator(oribi2::ui::DecimalSeparator());
 
   oribi2::ui::Form1 window(decoder);

@@ -15,7 +15,6 @@
 #include "decoding/decoder.h"
 #include "ui/main_window.h"
 #include "ui/qt_paths.h"
-#include "ui/qt_time_source.h"
 #include "ui/ui_style.h"
 #include "ui/window_commands.h"
 
@@ -33,8 +32,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   QApplication::setFont(oribi2::ui::UiFont(oribi2::ui::kRegularPoints));
-  oribi2::ui::QtTimeSource time_source;
-  oribi2::Decoder decoder(&time_source);
+  oribi2::Decoder decoder;
   decoder.SetDecimalSeparator(oribi2::ui::DecimalSeparator());
   oribi2::ui::Form1 window(decoder);
   window.show();

@@ -23,10 +23,14 @@ constexpr std::string_view kUsage =
     "  --mag                    write the magnetometer table of all records (\"_mag.csv\"\n"
     "                           beside the last log)\n"
     "  --report N               write the TLM report of record N (\".tlm\" beside the last log)\n"
-    "  --decimal-separator C    decimal separator of every number (default: the locale's)\n"
+    "  --decimal-separator C    decimal separator of every number (default: the locale's):\n"
+    "                           one printable character other than ';', '+', '-', a digit\n"
+    "                           or white space\n"
     "  --help                   show this text\n"
     "\n"
-    "exit status: 0 every run ended normally, 1 a run or an export failed, 2 usage error\n";
+    "exit status: 0 every run ended normally and every output was written; 1 a run failed,\n"
+    "an output was not written, or standard output or error could not be written; 2 usage\n"
+    "error\n";
 
 struct Options {
   bool mag = false;
@@ -34,6 +38,21 @@ struct Options {
   char separator = 0;
   std::vector<std::string> logs;
 };
+
+// Why `v` cannot separate the decimals, "" when it can. A separator must not be taken for a
+// field separator, a digit, a sign or the end of a field.
+std::string SeparatorProblem(const std::string& v) {
+  if (v.size() != 1) return "needs one character of one byte";
+  const char c = v[0];
+  if (c == ';') return "cannot be ';', which separates the fields";
+  if (c >= '0' && c <= '9') return "cannot be a digit";
+  if (c == '-' || c == '+') return "cannot be a sign";
+  if (c == ' ') return "cannot be white space";
+  if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
+    return "needs a printable character";
+  }
+  return "";
+}
 
 // Fills `options`; returns an error text for a usage error, "" when all is well.
 std::string ParseArgs(const std::vector<std::string>& args, Options& options, bool& help) {
@@ -55,32 +74,37 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options, bo
         std::int64_t n = 0;
         const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
         if (ec != std::errc() || ptr != v.data() + v.size() || n < 1) {
-          return "--report needs a record number of 1 or more, not \"" + v + "\"";
+          return "--report needs a record number of 1 or more, not \"" + EscapeControls(v) + "\"";
         }
         options.report = n;
       } else {
-        if (v.size() != 1) return "--decimal-separator needs one character, not \"" + v + "\"";
+        if (const std::string problem = SeparatorProblem(v); !problem.empty()) {
+          return "--decimal-separator " + problem + ", not \"" + EscapeControls(v) + "\"";
+        }
         options.separator = v[0];
       }
     } else {
-      return "unknown option " + a;
+      return "unknown option " + EscapeControls(a);
     }
   }
   if (!help && options.logs.empty()) return "no log given";
   return "";
 }
 
+std::string Name(const std::filesystem::path& path) { return EscapeControls(path.string()); }
+
 void PrintSummary(std::ostream& out, const RunReport& run) {
   const AcceptanceCounts& c = run.counts;
-  out << run.log.string() << ": " << c.records_appended << " records appended, " << c.frames_read
+  out << Name(run.log) << ": " << c.records_appended << " records appended, " << c.frames_read
       << " frames read, " << c.Rejected() << " rejected (other source " << c.rejected_other_source
       << ", command 9 " << c.rejected_command9 << ", cut off " << c.rejected_cut_off
-      << ", too short " << c.rejected_too_short << ", malformed " << c.rejected_malformed << ")\n";
+      << ", too short " << c.rejected_too_short << ", malformed " << c.rejected_malformed
+      << "), stamp out of range " << c.stamps_out_of_range << "\n";
 }
 
 void PrintFailures(std::ostream& err, const RunReport& run) {
   for (const RunFailure& f : run.failures) {
-    err << "oribi2-batch: " << f.file.string() << ": " << f.what << ": " << f.reason << "\n";
+    err << "oribi2-batch: " << Name(f.file) << ": " << f.what << ": " << f.reason << "\n";
   }
 }
 
@@ -100,6 +124,13 @@ PanelRows PanelFor(const TelemetryRecord& record, char separator) {
 
 int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                  TimeSource* time) {
+  // Whatever went well, output that could not be written is a failure.
+  auto finish = [&](int status) {
+    out.flush();
+    if (out.fail()) err << "oribi2-batch: standard output could not be written\n";
+    err.flush();
+    return (out.fail() || err.fail()) && status == kExitOk ? kExitFailed : status;
+  };
   Options options;
   bool help = false;
   if (const std::string usage_error = ParseArgs(args, options, help); !usage_error.empty()) {
@@ -108,34 +139,47 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   }
   if (help) {
     out << kUsage;
-    return kExitOk;
+    return finish(kExitOk);
   }
-  const char separator = options.separator != 0 ? options.separator : SystemDecimalSeparator();
+  char separator = options.separator;
+  if (separator == 0) {
+    const LocaleSeparator locale = SystemDecimalSeparator();
+    separator = locale.separator;
+    if (locale.replaced) {
+      err << "oribi2-batch: the locale's decimal separator takes more than one byte; numbers "
+             "are written with \".\"\n";
+    }
+  }
 
   Decoder decoder(time);
   decoder.SetDecimalSeparator(separator);
   decoder.StartBatch();
-  for (const std::string& log : options.logs) {
+  const std::vector<std::filesystem::path> logs(options.logs.begin(), options.logs.end());
+  decoder.SetBatchLogs(logs);
+  int status = kExitOk;
+  for (const std::filesystem::path& log : logs) {
     const bool ok = decoder.DecodeLogFile(log);
-    PrintSummary(out, decoder.LastRun());
-    PrintFailures(err, decoder.LastRun());
+    const RunReport& run = decoder.LastRun();
+    PrintSummary(out, run);
+    PrintFailures(err, run);
+    if (!run.failures.empty()) status = kExitFailed;
     if (!ok) {
-      err << "oribi2-batch: batch ended at " << log << "\n";
-      return kExitFailed;
+      err << "oribi2-batch: batch ended at " << Name(log) << "\n";
+      return finish(kExitFailed);
     }
   }
 
-  int status = kExitOk;
-  const std::filesystem::path last_log = options.logs.back();
+  const std::filesystem::path& last_log = logs.back();
+  auto written = [&](const std::filesystem::path& path, const std::string& error) {
+    if (error.empty()) return;
+    err << "oribi2-batch: " << Name(path) << ": not written: " << error << "\n";
+    status = kExitFailed;
+  };
   if (options.mag) {
     std::string error;
-    const auto path =
-        WriteMagTable(last_log, decoder.Store(), decoder.RecordCount(), separator, error);
-    if (!error.empty()) {
-      err << "oribi2-batch: " << path.string() << ": magnetometer table not written: " << error
-          << "\n";
-      status = kExitFailed;
-    }
+    const auto path = WriteMagTable(last_log, decoder.Store(), decoder.RecordCount(), separator,
+                                    decoder.Logs(), error);
+    written(path, error);
   }
   if (options.report) {
     const std::int64_t n = *options.report;
@@ -145,14 +189,12 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
       status = kExitFailed;
     } else {
       std::string error;
-      const auto path = WriteTlmReport(last_log, PanelFor(decoder.Records(n), separator), error);
-      if (!error.empty()) {
-        err << "oribi2-batch: " << path.string() << ": TLM report not written: " << error << "\n";
-        status = kExitFailed;
-      }
+      const auto path =
+          WriteTlmReport(last_log, PanelFor(decoder.Records(n), separator), decoder.Logs(), error);
+      written(path, error);
     }
   }
-  return status;
+  return finish(status);
 }
 
 }  // namespace oribi2

@@ -16,6 +16,8 @@ struct AcceptanceCounts {
   std::int64_t rejected_cut_off = 0;
   std::int64_t rejected_too_short = 0;
   std::int64_t rejected_malformed = 0;
+  // Reception stamps outside the times a record can show: their record gets the decode time.
+  std::int64_t stamps_out_of_range = 0;
 
   std::int64_t Rejected() const {
     return rejected_other_source + rejected_command9 + rejected_cut_off + rejected_too_short +

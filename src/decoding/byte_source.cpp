@@ -22,9 +22,11 @@ std::string SystemReason(int err, const char* fallback) {
 }  // namespace
 
 FileSource::FileSource(const std::filesystem::path& path) {
+  // Opening a FIFO or a device could wait forever or never end; only files are logs.
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    open_error_ = std::make_error_code(std::errc::is_a_directory).message();
+  const auto status = std::filesystem::status(path, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    open_error_ = std::string(kNotRegularFile);
     return;
   }
   errno = 0;

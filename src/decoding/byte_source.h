@@ -5,6 +5,7 @@
 #include <fstream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace oribi2 {
@@ -63,7 +64,10 @@ class MemorySource final : public ByteSource {
   bool given_ = false;
 };
 
-// A file opened read-only as raw bytes; it is never created.
+inline constexpr std::string_view kNotRegularFile = "not a regular file";
+
+// A file opened read-only as raw bytes; it is never created. Anything but a regular file (a
+// FIFO, socket, device or folder) is refused before it is opened.
 class FileSource final : public ByteSource {
  public:
   explicit FileSource(const std::filesystem::path& path);

@@ -34,6 +34,8 @@ bool Decoder::DecodeLogFile(const std::filesystem::path& path) {
       fail("cannot open", file.OpenError());
       return end_run(false);
     }
+    // The file now read, whatever the queue knew of it.
+    batch_logs_.Add(path);
     do {
       const FrameStatus status = reader_.ReadFrame(file);
       if (status != FrameStatus::Skipped && AcceptFrame(status)) lenient = true;
@@ -48,12 +50,12 @@ bool Decoder::DecodeLogFile(const std::filesystem::path& path) {
   }
 
   const std::string table_error =
-      WriteTelemetryTable(path, store_, RecordCount(), decimal_separator_);
+      WriteTelemetryTable(path, store_, RecordCount(), decimal_separator_, batch_logs_);
   const auto table_path = DerivedOutputPath(path, kTableSuffix);
   if (table_error.empty()) {
     last_run_.table = table_path;
   } else {
-    last_run_.failures.push_back({table_path, "table not written", table_error});
+    last_run_.failures.push_back({table_path, "not written", table_error});
     if (!lenient) return end_run(false);
   }
 

@@ -7,19 +7,24 @@
 
 namespace oribi2 {
 
-Decoder::Decoder(TimeSource* time) : time_(time != nullptr ? time : &system_time_) {}
+Decoder::Decoder(TimeSource* time) : time_(time) {
+  if (time_ == nullptr) {
+    system_time_ = std::make_unique<SystemTimeSource>();
+    time_ = system_time_.get();
+  }
+}
 
 std::optional<TimePoint> Decoder::ReceptionTime() const {
   const FrameBytes& f = reader_.FrameBuffer();
-  std::int64_t millis = 0;
+  std::uint64_t millis = 0;
   for (int pos = 2; pos <= kTimestampFrameLength; ++pos) {
-    millis = static_cast<std::int64_t>(static_cast<std::uint64_t>(millis) << 8 |
-                                       f[static_cast<std::size_t>(pos - 1)]);
+    millis = millis << 8 | f[static_cast<std::size_t>(pos - 1)];
   }
-  // Far outside any reception time: the frame carries something else.
-  if (millis < 0 || millis > 253402300799999) return std::nullopt;
-  return TimePoint(
-      std::chrono::duration_cast<TimePoint::duration>(std::chrono::milliseconds(millis)));
+  // Unsigned, so a time before 1970 lies far above the latest one too.
+  if (millis > static_cast<std::uint64_t>(kLatestRecordTime.time_since_epoch().count())) {
+    return std::nullopt;
+  }
+  return TimePoint(std::chrono::milliseconds(static_cast<std::int64_t>(millis)));
 }
 
 bool Decoder::AcceptFrame(FrameStatus status) {
@@ -38,6 +43,7 @@ bool Decoder::AcceptFrame(FrameStatus status) {
     if (status == FrameStatus::Complete && length == kTimestampFrameLength &&
         !reader_.Malformed()) {
       pending_stamp_ = ReceptionTime();
+      if (!pending_stamp_) ++counts_.stamps_out_of_range;
     }
     ++counts_.rejected_command9;
     return false;

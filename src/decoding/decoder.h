@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "decoding/acceptance.h"
+#include "decoding/batch_logs.h"
 #include "decoding/kiss_reader.h"
 #include "decoding/record_store.h"
 #include "decoding/time_source.h"
@@ -52,6 +54,12 @@ class Decoder {
   const TelemetryRecord& Records(std::int64_t i) const { return store_.Records(i); }
   // Starts a batch: RecordCount() becomes 0. Only whoever starts a batch calls it.
   void StartBatch() { store_.Reset(); }
+  // The logs of the batch, queued ones included, which no output may replace. They hold until
+  // the next call, for the exports after the batch too; every log a run reads joins them.
+  void SetBatchLogs(const std::vector<std::filesystem::path>& logs) {
+    batch_logs_ = BatchLogs(logs);
+  }
+  const BatchLogs& Logs() const { return batch_logs_; }
 
   KissReader& Reader() { return reader_; }
   const KissReader& Reader() const { return reader_; }
@@ -87,12 +95,14 @@ class Decoder {
   double last_heading_ = 0;
   AcceptanceCounts counts_;
   TimeSource* time_;
-  SystemTimeSource system_time_;
+  // Made only when no clock is given: reading the user locale takes a while.
+  std::unique_ptr<SystemTimeSource> system_time_;
   // Reception time given by a command-9 frame, for the frame right after it only.
   std::optional<TimePoint> pending_stamp_;
   char decimal_separator_ = '.';
   std::vector<DecodeRunListener*> listeners_;
   RunReport last_run_;
+  BatchLogs batch_logs_;
   bool abandon_ = false;
 };
 

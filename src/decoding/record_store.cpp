@@ -15,11 +15,16 @@ constexpr std::align_val_t kChunkAlignment{std::size_t{2} << 20};
 }  // namespace
 
 TelemetryRecord& RecordStore::Append() {
-  if (count_ == static_cast<std::int64_t>(chunks_.size()) * kChunkSize) {
-    void* memory = ::operator new(kChunkBytes, kChunkAlignment);
+  if (count_ == Capacity()) {
+    void* memory = nullptr;
+    if (chunks_.empty()) {
+      memory = ::operator new(kFirstChunkBytes);
+    } else {
+      memory = ::operator new(kChunkBytes, kChunkAlignment);
 #ifdef __linux__
-    madvise(memory, kChunkBytes, MADV_HUGEPAGE);  // a hint: failure changes nothing
+      madvise(memory, kChunkBytes, MADV_HUGEPAGE);  // a hint: failure changes nothing
 #endif
+    }
     chunks_.push_back(static_cast<TelemetryRecord*>(memory));
   }
   TelemetryRecord* slot = &Slot(count_);
@@ -29,7 +34,13 @@ TelemetryRecord& RecordStore::Append() {
 
 void RecordStore::Reset() {
   for (std::int64_t i = 0; i < count_; ++i) Slot(i).~TelemetryRecord();
-  for (TelemetryRecord* chunk : chunks_) ::operator delete(chunk, kChunkBytes, kChunkAlignment);
+  for (std::size_t i = 0; i < chunks_.size(); ++i) {
+    if (i == 0) {
+      ::operator delete(chunks_[i]);
+    } else {
+      ::operator delete(chunks_[i], kChunkAlignment);
+    }
+  }
   chunks_.clear();
   count_ = 0;
 }

@@ -30,12 +30,22 @@ class RecordStore {
   void Reset();
 
  private:
+  // The first chunk is small, so that a small batch costs little; the others are large.
+  static constexpr std::size_t kFirstChunkBytes = std::size_t{64} << 10;
+  static constexpr std::int64_t kFirstChunkSize = kFirstChunkBytes / sizeof(TelemetryRecord);
   static constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
   static constexpr std::int64_t kChunkSize = kChunkBytes / sizeof(TelemetryRecord);
 
   TelemetryRecord& Slot(std::int64_t index) const {
-    return chunks_[static_cast<std::size_t>(index / kChunkSize)]
-                  [static_cast<std::size_t>(index % kChunkSize)];
+    if (index < kFirstChunkSize) return chunks_.front()[static_cast<std::size_t>(index)];
+    const std::int64_t rest = index - kFirstChunkSize;
+    return chunks_[static_cast<std::size_t>(1 + rest / kChunkSize)]
+                  [static_cast<std::size_t>(rest % kChunkSize)];
+  }
+  std::int64_t Capacity() const {
+    return chunks_.empty()
+               ? 0
+               : kFirstChunkSize + static_cast<std::int64_t>(chunks_.size() - 1) * kChunkSize;
   }
 
   // Raw chunks: records are constructed as they are appended, so memory is touched once.

@@ -26,6 +26,29 @@ std::string FormatUptime(std::int64_t seconds) {
   return GeneralNumberText(d, '.') + "d " + two(h) + ":" + two(m) + ":" + two(sec);
 }
 
+std::string EscapeControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7F) {
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 0xF];
+    }
+  }
+  return out;
+}
+
 std::string UptimeText(double tickcount_low_ms) {
   const double seconds = std::nearbyint(tickcount_low_ms / 1000);
   return FormatUptime(static_cast<std::int64_t>(seconds)) + std::string(kUptimeSuffix);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace oribi2 {
 
@@ -11,6 +12,10 @@ std::string DisplayText(int channel, double value, char decimal_separator);
 // "1d 02:03:04" for 93784 seconds: days (unbounded, negative for negative counts), then hours,
 // minutes and seconds of two digits each, always in range.
 std::string FormatUptime(std::int64_t seconds);
+
+// `text` with every control character written as an escape (\n, \t, \x1b), so that a
+// name shown in a line of text keeps to that line.
+std::string EscapeControls(std::string_view text);
 
 inline constexpr std::string_view kUptimeSuffix = " since last reboot ";
 

@@ -214,11 +214,26 @@ std::string IntegerText(double value) {
   return std::string(buf.data(), res.ptr);
 }
 
-char SystemDecimalSeparator() {
+LocaleSeparator DecimalSeparatorOf(const std::locale& locale) {
+  // The narrow facet keeps only the first byte of a separator of several; the wide one holds
+  // the whole character, written here as the locale's encoding writes it.
+  const wchar_t wide = std::use_facet<std::numpunct<wchar_t>>(locale).decimal_point();
+  const auto& convert = std::use_facet<std::codecvt<wchar_t, char, std::mbstate_t>>(locale);
+  std::mbstate_t state{};
+  const wchar_t* wide_end = nullptr;
+  char bytes[16];
+  char* bytes_end = nullptr;
+  const auto result =
+      convert.out(state, &wide, &wide + 1, wide_end, bytes, bytes + sizeof bytes, bytes_end);
+  if (result == std::codecvt_base::ok && bytes_end - bytes == 1) return {bytes[0], false};
+  return {'.', true};
+}
+
+LocaleSeparator SystemDecimalSeparator() {
   try {
-    return std::use_facet<std::numpunct<char>>(std::locale("")).decimal_point();
+    return DecimalSeparatorOf(std::locale(""));
   } catch (const std::runtime_error&) {
-    return '.';
+    return {'.', false};
   }
 }
 

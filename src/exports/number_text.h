@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <locale>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,14 @@ char* WriteFixedTextFast(char* out, double value, char decimal_separator);
 // 90. Values beyond 64 bits are clamped.
 std::string IntegerText(double value);
 
-// The decimal separator of the C++ user locale ("" locale), '.' when it cannot be told.
-char SystemDecimalSeparator();
+// A locale's decimal separator as the files write it: one byte of the locale's encoding.
+struct LocaleSeparator {
+  char separator = '.';
+  // The locale's separator takes more than one byte there, so '.' stands in for it.
+  bool replaced = false;
+};
+LocaleSeparator DecimalSeparatorOf(const std::locale& locale);
+// The same for the C++ user locale ("" locale); '.' when that locale does not exist.
+LocaleSeparator SystemDecimalSeparator();
 
 }  // namespace oribi2

@@ -20,36 +20,40 @@ std::string TelemetryTableHeader() {
   return header;
 }
 
+void AppendTelemetryTableLine(std::string& block, const TelemetryRecord& record,
+                              char decimal_separator) {
+  const auto& values = record.Values;
+  // Fields are written straight into room made at the end of the block; the rare value that
+  // needs decimal rounding goes through the string path.
+  std::size_t used = block.size();
+  block.resize(used + kTableChannels * (kFixedTextFastRoom + 1) + 2);
+  for (int ch = 0; ch < kTableChannels; ++ch) {
+    const double v = values[static_cast<std::size_t>(ch)];
+    char* field = block.data() + used;
+    if (char* end = WriteFixedTextFast(field, v, decimal_separator)) {
+      *end++ = ';';
+      used = static_cast<std::size_t>(end - block.data());
+    } else {
+      std::string slow;
+      AppendFixedText(slow, v, decimal_separator);
+      slow.push_back(';');
+      block.resize(used);
+      block += slow;
+      used = block.size();
+      block.resize(used + static_cast<std::size_t>(kTableChannels - ch) * (kFixedTextFastRoom + 1) +
+                   2);
+    }
+  }
+  block.resize(used);
+  block.append("\r\n");
+}
+
 std::string WriteTelemetryTable(const std::filesystem::path& log, const RecordStore& store,
-                                std::int64_t count, char decimal_separator) {
-  TextFileWriter out(DerivedOutputPath(log, kTableSuffix), log);
+                                std::int64_t count, char decimal_separator, const BatchLogs& logs) {
+  TextFileWriter out(DerivedOutputPath(log, kTableSuffix), logs);
   out.WriteLine(TelemetryTableHeader());
   for (std::int64_t i = 1; i <= count && out.ok(); ++i) {
-    std::string& block = out.Block();
-    const auto& values = store.Records(i).Values;
-    // Fields are written straight into room made at the end of the block; the rare value that
-    // needs decimal rounding goes through the string path.
-    std::size_t used = block.size();
-    block.resize(used + kTableChannels * (kFixedTextFastRoom + 1) + 2);
-    for (int ch = 0; ch < kTableChannels; ++ch) {
-      const double v = values[static_cast<std::size_t>(ch)];
-      char* field = block.data() + used;
-      if (char* end = WriteFixedTextFast(field, v, decimal_separator)) {
-        *end++ = ';';
-        used = static_cast<std::size_t>(end - block.data());
-      } else {
-        std::string slow;
-        AppendFixedText(slow, v, decimal_separator);
-        slow.push_back(';');
-        block.resize(used);
-        block += slow;
-        used = block.size();
-        block.resize(used +
-                     static_cast<std::size_t>(kTableChannels - ch) * (kFixedTextFastRoom + 1) + 2);
-      }
-    }
-    block.resize(used);
-    block.append("\r\n");
+    AppendTelemetryTableLine(out.Block(), store.Records(i), decimal_separator);
     out.BlockWritten();
   }
   out.Commit();

@@ -4,16 +4,30 @@
 #include <random>
 #include <system_error>
 
-#include "exports/number_text.h"
+#include "exports/interrupt_cleanup.h"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace oribi2 {
 namespace {
+
+namespace fs = std::filesystem;
+using String = fs::path::string_type;
+using Char = fs::path::value_type;
+
+// ".<name>." and the tag take 12 of the 255 units that most systems allow in a name.
+constexpr std::size_t kLongestKeptName = 243;
 
 std::string SystemReason(int err, const char* fallback) {
   return err != 0 ? std::generic_category().message(err) : std::string(fallback);
 }
 
-std::FILE* CreateNew(const std::filesystem::path& path) {
+std::FILE* CreateNew(const fs::path& path) {
 #ifdef _WIN32
   return _wfopen(path.c_str(), L"wbx");
 #else
@@ -21,45 +35,97 @@ std::FILE* CreateNew(const std::filesystem::path& path) {
 #endif
 }
 
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-  std::error_code ec;
-  if (std::filesystem::equivalent(a, b, ec)) return true;
-  return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec) &&
-         !ec;
+bool SyncToDisk(std::FILE* file) {
+#ifdef _WIN32
+  return _commit(_fileno(file)) == 0;
+#else
+  return fsync(fileno(file)) == 0;
+#endif
+}
+
+// Makes the new name in the folder last across a power loss; where the system does not allow
+// it, the rename has still been made.
+void SyncFolder(const fs::path& folder) {
+#ifndef _WIN32
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+#else
+  (void)folder;
+#endif
+}
+
+// Where a name can be cut without splitting a character: not before a UTF-8 continuation byte
+// or a UTF-16 low surrogate.
+bool ContinuesCharacter(Char c) {
+#ifdef _WIN32
+  return c >= 0xDC00 && c <= 0xDFFF;
+#else
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+#endif
+}
+
+String TempName(const String& target_name, std::size_t keep, std::mt19937_64& rng) {
+  while (keep > 0 && keep < target_name.size() && ContinuesCharacter(target_name[keep])) --keep;
+  constexpr char kTagChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  String name(1, Char('.'));
+  name.append(target_name, 0, keep);
+  name.push_back(Char('.'));
+  for (int i = 0; i < 6; ++i) name.push_back(Char(kTagChars[rng() % (sizeof kTagChars - 1)]));
+  for (const char c : std::string_view(".tmp")) name.push_back(Char(c));
+  return name;
 }
 
 }  // namespace
 
-TextFileWriter::TextFileWriter(std::filesystem::path target, const std::filesystem::path& source)
+TextFileWriter::TextFileWriter(fs::path target, const BatchLogs& logs)
     : target_(std::move(target)) {
-  if (SameFile(target_, source)) {
-    Fail("it would replace the file it is named after");
+  if (logs.Contains(target_)) {
+    Fail(std::string(kIsBatchLog));
     return;
   }
-  // A fresh name beside the target; "x" never opens a file that is already there. The name is
-  // short, so a target whose name is as long as the system allows still gets one.
-  std::random_device entropy;
-  std::mt19937_64 rng((static_cast<std::uint64_t>(entropy()) << 32) ^ entropy());
-  for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
-    temp_ = target_.parent_path() /
-            ("oribi2-" + IntegerText(static_cast<double>(rng() % 1000000000)) + ".tmp");
-    errno = 0;
-    file_ = CreateNew(temp_);
-    if (file_ == nullptr && errno != EEXIST) break;
-  }
-  if (file_ == nullptr) {
-    Fail(SystemReason(errno, "cannot create file"));
-    temp_.clear();
-  }
+  CreateTemp();
   block_.reserve(kBlockSize + 4096);
 }
 
 TextFileWriter::~TextFileWriter() {
   if (file_ != nullptr) std::fclose(file_);
+  RemoveTemp();
+}
+
+// A fresh name beside the target; "x" never opens a file that is already there. A target
+// whose name is as long as the system allows gets a temporary name with its name shortened.
+void TextFileWriter::CreateTemp() {
+  std::random_device entropy;
+  std::mt19937_64 rng((static_cast<std::uint64_t>(entropy()) << 32) ^ entropy());
+  const String name = target_.filename().native();
+  std::size_t keep = name.size();
+  int err = 0;
+  for (int attempt = 0; attempt < 32 && file_ == nullptr; ++attempt) {
+    temp_ = target_.parent_path() / TempName(name, keep, rng);
+    errno = 0;
+    file_ = CreateNew(temp_);
+    err = errno;
+    if (file_ != nullptr || err == EEXIST) continue;
+    if (err != ENAMETOOLONG || keep == 0) break;
+    keep = keep > kLongestKeptName ? kLongestKeptName : keep / 2;
+  }
+  if (file_ == nullptr) {
+    Fail(SystemReason(err, "cannot create file"));
+    temp_.clear();
+    return;
+  }
+  cleanup_ = std::make_unique<InterruptCleanup>(temp_);
+}
+
+void TextFileWriter::RemoveTemp() {
   if (!temp_.empty()) {
     std::error_code ec;
-    std::filesystem::remove(temp_, ec);
+    fs::remove(temp_, ec);
+    temp_.clear();
   }
+  cleanup_.reset();
 }
 
 void TextFileWriter::Fail(std::string reason) {
@@ -85,18 +151,31 @@ void TextFileWriter::FlushBlock() {
 bool TextFileWriter::Commit() {
   FlushBlock();
   if (file_ != nullptr) {
+    std::error_code ec;
+    const fs::file_status replaced = fs::status(target_, ec);
+    if (ok() && !ec && fs::is_regular_file(replaced)) {
+      fs::permissions(temp_, replaced.permissions() & fs::perms::all, fs::perm_options::replace,
+                      ec);
+      if (ec) Fail(ec.message());
+    }
+    errno = 0;
+    if (ok() && std::fflush(file_) != 0) Fail(SystemReason(errno, "write error"));
+    errno = 0;
+    if (ok() && !SyncToDisk(file_)) Fail(SystemReason(errno, "write error"));
     errno = 0;
     if (std::fclose(file_) != 0) Fail(SystemReason(errno, "write error"));
     file_ = nullptr;
   }
   if (!ok()) return false;
   std::error_code ec;
-  std::filesystem::rename(temp_, target_, ec);
+  fs::rename(temp_, target_, ec);
   if (ec) {
     Fail(ec.message());
     return false;
   }
   temp_.clear();
+  cleanup_.reset();
+  SyncFolder(target_.parent_path());
   return true;
 }
 

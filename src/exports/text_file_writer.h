@@ -2,18 +2,28 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "decoding/batch_logs.h"
+
 namespace oribi2 {
 
-// Writes a text file whole or not at all: lines go to a new temporary file in the target's
-// folder, which replaces the target only when Commit() finds every write and the close
-// succeeded. Until then, and on any failure, an earlier file at the target is untouched.
+class InterruptCleanup;
+
+// Refusal of an output that would replace a log of its batch.
+inline constexpr std::string_view kIsBatchLog = "it is a log of this batch";
+
+// Writes a text file whole or not at all: lines go to a new temporary file beside the target,
+// named after it (".pass.csv.k3x9q2.tmp"), which replaces the target only when Commit() finds
+// every write, the flush to disk and the close succeeded; it then has the permissions of the
+// file it replaces. Until then, and on any failure or interruption, an earlier file at the
+// target is untouched and the temporary file is removed.
 class TextFileWriter {
  public:
-  // `source` is the input the file is named after; the writer refuses to replace it.
-  TextFileWriter(std::filesystem::path target, const std::filesystem::path& source);
+  // The writer refuses a target that is one of `logs`.
+  TextFileWriter(std::filesystem::path target, const BatchLogs& logs);
   ~TextFileWriter();
   TextFileWriter(const TextFileWriter&) = delete;
   TextFileWriter& operator=(const TextFileWriter&) = delete;
@@ -22,6 +32,8 @@ class TextFileWriter {
   // Why the file was not written, as the system says it; empty while all is well.
   const std::string& Error() const { return error_; }
   const std::filesystem::path& Target() const { return target_; }
+  // The temporary file while it exists; empty otherwise.
+  const std::filesystem::path& TempPath() const { return temp_; }
 
   // Appends the line and CR LF; written out in large blocks.
   void WriteLine(std::string_view line);
@@ -40,9 +52,12 @@ class TextFileWriter {
 
   void Fail(std::string reason);
   void FlushBlock();
+  void CreateTemp();
+  void RemoveTemp();
 
   std::filesystem::path target_;
   std::filesystem::path temp_;
+  std::unique_ptr<InterruptCleanup> cleanup_;
   std::FILE* file_ = nullptr;
   std::string block_;
   std::string error_;

@@ -23,8 +23,9 @@ std::vector<std::string> TlmReportLines(const PanelRows& rows) {
 }
 
 std::filesystem::path WriteTlmReport(const std::filesystem::path& current_file,
-                                     const PanelRows& rows, std::string& error) {
-  TextFileWriter out(DerivedOutputPath(current_file, kReportSuffix), current_file);
+                                     const PanelRows& rows, const BatchLogs& logs,
+                                     std::string& error) {
+  TextFileWriter out(DerivedOutputPath(current_file, kReportSuffix), logs);
   for (const std::string& line : TlmReportLines(rows)) out.WriteLine(line);
   out.Commit();
   error = out.Error();

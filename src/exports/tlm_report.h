@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "decoding/batch_logs.h"
+
 namespace oribi2 {
 
 // What the panel shows for one channel: its label, its value text and its unit.
@@ -25,8 +27,9 @@ std::string PadRight(std::string text, std::size_t width);
 std::vector<std::string> TlmReportLines(const PanelRows& rows);
 
 // Writes the report at the ".tlm" path derived from `current_file`, whole or not at all, never
-// over `current_file`. Returns the written path, or the reason in `error`.
+// over any of `logs`. Returns the path, with the reason in `error` when it was not written.
 std::filesystem::path WriteTlmReport(const std::filesystem::path& current_file,
-                                     const PanelRows& rows, std::string& error);
+                                     const PanelRows& rows, const BatchLogs& logs,
+                                     std::string& error);
 
 }  // namespace oribi2

@@ -31,7 +31,8 @@ void FileCommands::WriteTLMFile_Click() {
                                           Text(form_.Label2(ch)->text())};
   }
   std::string error;
-  const auto path = WriteTlmReport(ToPath(open_.CurrentFile()), rows, error);
+  const auto path =
+      WriteTlmReport(ToPath(open_.CurrentFile()), rows, form_.decoder().Logs(), error);
   form_.Text4()->setText(error.empty() ? ToQString(path) + QStringLiteral(" written")
                                        : ToQString(path) + QStringLiteral(": not written: ") +
                                              ToQString(error));
@@ -45,7 +46,8 @@ void FileCommands::MnuWriteMagFile_Click() {
   const Decoder& decoder = form_.decoder();
   std::string error;
   const auto path = WriteMagTable(ToPath(open_.CurrentFile()), decoder.Store(),
-                                  decoder.RecordCount(), form_.DecimalSeparator(), error);
+                                  decoder.RecordCount(), form_.DecimalSeparator(), decoder.Logs(),
+                                  error);
   if (!error.empty()) {
     form_.Text4()->setText(ToQString(path) + QStringLiteral(": not written: ") + ToQString(error));
   }

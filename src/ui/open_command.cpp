@@ -207,6 +207,9 @@ void OpenCommand::DecodeQueue() {
   const qsizetype count = queue_.size();
   if (count == 0) return;
   batch_running_ = true;
+  std::vector<std::filesystem::path> logs;
+  for (const QString& name : queue_) logs.push_back(ToPath(name));
+  form_.decoder().SetBatchLogs(logs);
   own_status_.clear();
   form_.Text4()->setText(own_status_);
   std::int64_t rejected = 0;

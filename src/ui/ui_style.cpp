@@ -8,6 +8,8 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "exports/number_text.h"
+
 namespace oribi2::ui {
 
 QString UiFontFamily() {
@@ -52,10 +54,6 @@ void UseStandardTextColours(QWidget* widget) {
   widget->setPalette(palette);
 }
 
-char DecimalSeparator() {
-  const QString point = QLocale::system().decimalPoint();
-  if (point.size() == 1 && point[0].unicode() < 0x80) return static_cast<char>(point[0].unicode());
-  return '.';
-}
+char DecimalSeparator() { return SystemDecimalSeparator().separator; }
 
 }  // namespace oribi2::ui

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <sstream>
 
 #include "loggen/log_generator.h"
@@ -105,7 +107,7 @@ TEST_F(BatchToolTest, UsageErrors) {
       {{"--report", "x", log}, "--report needs a record number"},
       {{"--report", "0", log}, "--report needs a record number"},
       {{"--report", "3x", log}, "--report needs a record number"},
-      {{"--decimal-separator", "ab", log}, "--decimal-separator needs one character"},
+      {{"--decimal-separator", "ab", log}, "--decimal-separator needs one character of one byte"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), kExitUsage) << c.message;
@@ -118,9 +120,178 @@ TEST_F(BatchToolTest, UsageErrors) {
 TEST_F(BatchToolTest, ALogNamedLikeItsTableIsNotOverwritten) {
   const std::string log = MakeLog("pass.csv", 2);
   const std::string before = testing::ReadFile(log);
-  EXPECT_EQ(Run({log}), kExitOk);
+  EXPECT_EQ(Run({log}), kExitFailed);
   EXPECT_EQ(testing::ReadFile(log), before);
-  EXPECT_NE(err_.str().find("table not written"), std::string::npos) << err_.str();
+  EXPECT_NE(err_.str().find(log + ": not written: it is a log of this batch"), std::string::npos)
+      << err_.str();
+}
+
+// Each batch would put an output on a file that is a log of the same batch, by its name or
+// through a link. Every log keeps its bytes, the refusal is reported and the status is 1.
+struct LogClashCase {
+  std::string name;
+  // Files made before the run: "beacons" (a pass), "text" (no frame at all), or "link:x" /
+  // "symlink:x" for a second name of the file x.
+  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::string> args;  // names in the folder are made full paths
+  std::vector<std::string> refused;
+  bool batch_ends;  // a run without records was refused its table
+};
+
+class LogClashTest : public BatchToolTest, public ::testing::WithParamInterface<LogClashCase> {};
+
+TEST_P(LogClashTest, NoLogLosesAByte) {
+  const LogClashCase& c = GetParam();
+  std::map<std::string, std::string> before;
+  for (const auto& [name, kind] : c.files) {
+    if (kind == "beacons") {
+      MakeLog(name, 3);
+    } else if (kind == "text") {
+      testing::WriteFile(dir_ / name, std::string("time;value\r\n1;2\r\n"));
+    } else if (kind.rfind("link:", 0) == 0) {
+      std::filesystem::create_hard_link(dir_ / kind.substr(5), dir_ / name);
+    } else {
+      std::filesystem::create_symlink(dir_ / kind.substr(8), dir_ / name);
+    }
+  }
+  for (const auto& [name, kind] : c.files) before[name] = testing::ReadFile(dir_ / name);
+  std::vector<std::string> args;
+  for (const std::string& a : c.args) {
+    args.push_back(std::filesystem::exists(dir_ / a) ? (dir_ / a).string() : a);
+  }
+
+  EXPECT_EQ(Run(args), kExitFailed);
+
+  for (const auto& [name, bytes] : before) {
+    EXPECT_EQ(testing::ReadFile(dir_ / name), bytes) << name;
+  }
+  for (const std::string& name : c.refused) {
+    EXPECT_NE(err_.str().find((dir_ / name).string() + ": not written: it is a log of this batch"),
+              std::string::npos)
+        << err_.str();
+  }
+  EXPECT_EQ(err_.str().find("batch ended") != std::string::npos, c.batch_ends) << err_.str();
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << "left behind: " << entry.path();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, LogClashTest,
+    ::testing::Values(
+        LogClashCase{"TableOverALaterLog",
+                     {{"a.kss", "beacons"}, {"a.csv", "beacons"}},
+                     {"a.kss", "a.csv"},
+                     {"a.csv"},
+                     false},
+        LogClashCase{"TableOverAnEarlierLog",
+                     {{"a.kss", "beacons"}, {"a.csv", "beacons"}},
+                     {"a.csv", "a.kss"},
+                     {"a.csv"},
+                     false},
+        LogClashCase{"LogWithoutRecordsRefusedItsTable",
+                     {{"a.kss", "beacons"}, {"a.csv", "text"}, {"z.kss", "beacons"}},
+                     {"a.kss", "a.csv", "z.kss"},
+                     {"a.csv"},
+                     true},
+        LogClashCase{"MagTableOverALog",
+                     {{"p_mag.csv", "beacons"}, {"p.kss", "beacons"}},
+                     {"--mag", "p_mag.csv", "p.kss"},
+                     {"p_mag.csv"},
+                     false},
+        LogClashCase{"ReportOverALog",
+                     {{"p.tlm", "beacons"}, {"p.kss", "beacons"}},
+                     {"--report", "1", "p.tlm", "p.kss"},
+                     {"p.tlm"},
+                     false},
+        LogClashCase{"HardLinkOfALog",
+                     {{"a.kss", "beacons"}, {"b.kss", "beacons"}, {"b.csv", "link:a.kss"}},
+                     {"a.kss", "b.kss"},
+                     {"b.csv"},
+                     false},
+        LogClashCase{"SymbolicLinkToALog",
+                     {{"a.kss", "beacons"}, {"b.kss", "beacons"}, {"b.csv", "symlink:a.kss"}},
+                     {"b.kss", "a.kss"},
+                     {"b.csv"},
+                     false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(BatchToolTest, AnOutputNotWrittenMakesTheStatusOne) {
+  const std::string log = MakeLog("p.kss", 3);
+  for (const std::string folder : {"p.csv", "p_mag.csv", "p.tlm"}) {
+    SCOPED_TRACE(folder);
+    for (const char* output : {"p.csv", "p_mag.csv", "p.tlm"})
+      std::filesystem::remove(dir_ / output);
+    std::filesystem::create_directory(dir_ / folder);
+    EXPECT_EQ(Run({"--mag", "--report", "1", log}), kExitFailed);
+    EXPECT_NE(err_.str().find((dir_ / folder).string() + ": not written: "), std::string::npos)
+        << err_.str();
+    std::filesystem::remove(dir_ / folder);
+  }
+  EXPECT_EQ(Run({"--mag", "--report", "1", log}), kExitOk) << err_.str();
+}
+
+TEST_F(BatchToolTest, OutputThatCannotBeWrittenMakesTheStatusOne) {
+  const std::string log = MakeLog("p.kss", 3);
+  std::ostringstream good;
+  std::ostream failing(nullptr);  // every write fails
+  const struct {
+    std::string name;
+    std::vector<std::string> args;
+    std::ostream& out;
+    std::ostream& err;
+  } cases[] = {
+      {"Summary", {log}, failing, good},
+      {"Help", {"--help"}, failing, good},
+      {"Failures", {(dir_ / "missing.kss").string()}, good, failing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    failing.clear(std::ios::badbit);
+    EXPECT_EQ(RunBatchTool(c.args, c.out, c.err, &clock_), kExitFailed);
+  }
+}
+
+TEST_F(BatchToolTest, SeparatorRefusals) {
+  const std::string log = MakeLog("a.kss", 1);
+  const struct {
+    std::string value;
+    std::string problem;
+  } cases[] = {
+      {";", "cannot be ';'"},
+      {"7", "cannot be a digit"},
+      {"-", "cannot be a sign"},
+      {"+", "cannot be a sign"},
+      {" ", "cannot be white space"},
+      {"\t", "needs a printable character"},
+      {"\n", "needs a printable character"},
+      {"\r", "needs a printable character"},
+      {"\x7f", "needs a printable character"},
+      {"", "needs one character of one byte"},
+      {",,", "needs one character of one byte"},
+      {"\xD9\xAB", "needs one character of one byte"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(Run({"--decimal-separator", c.value, log}), kExitUsage);
+    EXPECT_NE(err_.str().find("--decimal-separator " + c.problem), std::string::npos) << err_.str();
+    EXPECT_EQ(err_.str().find('\r'), std::string::npos) << "control bytes are escaped";
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "a.csv"));
+  }
+  for (const std::string ok : {",", ".", "'", "_"}) {
+    EXPECT_EQ(Run({"--decimal-separator", ok, log}), kExitOk) << ok;
+    EXPECT_EQ(ReadCrLfLines(dir_ / "a.csv")[1].substr(1, 1), ok);
+  }
+}
+
+TEST_F(BatchToolTest, ControlCharactersInANameAreEscaped) {
+  const std::string log = MakeLog("pass\n2\x1b.kss", 2);
+  EXPECT_EQ(Run({log, (dir_ / "gone\r.kss").string()}), kExitFailed);
+  const std::string out = out_.str();
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+  EXPECT_NE(out.find("pass\\n2\\x1b.kss: 2 records appended"), std::string::npos) << out;
+  EXPECT_NE(err_.str().find("gone\\r.kss: cannot open: "), std::string::npos) << err_.str();
+  EXPECT_EQ(err_.str().find('\r'), std::string::npos);
 }
 
 }  // namespace

@@ -247,6 +247,33 @@ TEST(ReceptionStampTest, FramesThatDoNotStamp) {
   }
 }
 
+// Stamps a record time can show are used; the others give the decode time and are counted.
+TEST(ReceptionStampTest, RangeEdges) {
+  struct Case {
+    std::uint64_t millis;
+    std::string timestamp;
+    std::int64_t out_of_range;
+  };
+  const Case cases[] = {
+      {0, "1970-01-01 00:00:00", 0},
+      {253402300799999, "9999-12-31 23:59:59", 0},
+      {253402300800000, "2014-03-05 10:15:30", 1},
+      {0xFFFFFFFFFFFFFFFF, "2014-03-05 10:15:30", 1},  // one millisecond before 1970
+      {0x8000000000000000, "2014-03-05 10:15:30", 1},
+      {0x7FFFFFFFFFFFFFFF, "2014-03-05 10:15:30", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.millis);
+    FixedTimeSource clock;
+    Decoder decoder(&clock);
+    Feed(decoder, Join({Kiss(StampFrame(c.millis)), Kiss(Beacon())}));
+    ASSERT_EQ(decoder.RecordCount(), 1);
+    EXPECT_EQ(decoder.Records(1).Timestamp, c.timestamp);
+    EXPECT_EQ(decoder.Counts().stamps_out_of_range, c.out_of_range);
+    EXPECT_EQ(decoder.Counts().rejected_command9, 1);
+  }
+}
+
 TEST(RecordStoreTest, GrowsPastTenThousandAndStartsAgain) {
   FixedTimeSource clock;
   Decoder decoder(&clock);

@@ -14,6 +14,10 @@
 #include "loggen/log_generator.h"
 #include "test_support/test_support.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace oribi2 {
 namespace {
 
@@ -187,8 +191,8 @@ TEST_F(DecodeLogFileTest, OpenFailureEndsTheRunAtOnce) {
     std::string name;
     std::string reason;
   };
-  for (const Case& c :
-       {Case{"missing.kss", "No such file or directory"}, Case{"folder.kss", "Is a directory"}}) {
+  for (const Case& c : {Case{"missing.kss", "No such file or directory"},
+                        Case{"folder.kss", "not a regular file"}}) {
     SCOPED_TRACE(c.name);
     events_.clear();
     const fs::path log = dir_ / c.name;
@@ -207,6 +211,23 @@ TEST_F(DecodeLogFileTest, OpenFailureEndsTheRunAtOnce) {
   }
 }
 
+#ifndef _WIN32
+// Opening a FIFO would wait for a writer that never comes.
+TEST_F(DecodeLogFileTest, LogThatIsNotARegularFileIsRefusedAtOnce) {
+  const fs::path fifo = dir_ / "pipe.kss";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const fs::path& log : {fifo, fs::path("/dev/null")}) {
+    SCOPED_TRACE(log.string());
+    events_.clear();
+    EXPECT_FALSE(decoder_.DecodeLogFile(log));
+    EXPECT_EQ(events_, Expected(0));
+    ASSERT_EQ(decoder_.LastRun().failures.size(), 1u);
+    EXPECT_EQ(decoder_.LastRun().failures[0].what, "cannot open");
+    EXPECT_EQ(decoder_.LastRun().failures[0].reason, "not a regular file");
+  }
+}
+#endif
+
 // A folder where the table's name is taken by a folder: the table cannot be put in place,
 // whoever runs the tests.
 TEST_F(DecodeLogFileTest, TableThatCannotBeWrittenFailsOnlyBeforeTheFirstRecord) {
@@ -224,7 +245,7 @@ TEST_F(DecodeLogFileTest, TableThatCannotBeWrittenFailsOnlyBeforeTheFirstRecord)
   EXPECT_FALSE(run.table.has_value());
   ASSERT_EQ(run.failures.size(), 1u);
   EXPECT_EQ(run.failures[0].file, dir_ / "pass.csv");
-  EXPECT_EQ(run.failures[0].what, "table not written");
+  EXPECT_EQ(run.failures[0].what, "not written");
   EXPECT_FALSE(run.failures[0].reason.empty());
 
   events_.clear();
@@ -278,8 +299,8 @@ TEST_F(DecodeLogFileTest, LogNamedLikeItsTableIsNeverReplaced) {
   const RunReport& run = decoder_.LastRun();
   EXPECT_FALSE(run.table.has_value());
   ASSERT_EQ(run.failures.size(), 1u);
-  EXPECT_EQ(run.failures[0].what, "table not written");
-  EXPECT_EQ(run.failures[0].reason, "it would replace the file it is named after");
+  EXPECT_EQ(run.failures[0].what, "not written");
+  EXPECT_EQ(run.failures[0].reason, "it is a log of this batch");
 
   // Without a beacon the same refusal ends the run.
   const Bytes quiet = Log({Station()});

@@ -59,5 +59,16 @@ TEST(UptimeTextTest, MillisecondsRoundedHalfToEven) {
   for (const Case& c : cases) EXPECT_EQ(UptimeText(c.ms), c.text) << c.ms;
 }
 
+TEST(EscapeControlsTest, EveryControlCharacterEscaped) {
+  EXPECT_EQ(EscapeControls("/logs/pass 1.kss"), "/logs/pass 1.kss");
+  EXPECT_EQ(EscapeControls("a\nb\rc\td"), "a\\nb\\rc\\td");
+  EXPECT_EQ(EscapeControls(std::string("\x00\x1b\x7f", 3)), "\\x00\\x1b\\x7f");
+  // Bytes of UTF-8 characters are not control characters.
+  EXPECT_EQ(EscapeControls("Stra\xC3\x9F"
+                           "e\\x"),
+            "Stra\xC3\x9F"
+            "e\\x");
+}
+
 }  // namespace
 }  // namespace oribi2

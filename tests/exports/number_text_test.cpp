@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <locale>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,36 @@ TEST(IntegerTextTest, RoundsTiesToEven) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IntegerText(c.value), c.text) << c.value;
+  }
+}
+
+// A locale's decimal separator as its numpunct facets give it.
+class Point : public std::numpunct<wchar_t> {
+ public:
+  explicit Point(wchar_t point) : point_(point) {}
+
+ protected:
+  wchar_t do_decimal_point() const override { return point_; }
+
+ private:
+  wchar_t point_;
+};
+
+TEST(DecimalSeparatorTest, OneByteOrTheDotInItsPlace) {
+  const std::locale classic = std::locale::classic();
+  const LocaleSeparator comma = DecimalSeparatorOf(std::locale(classic, new Point(L',')));
+  EXPECT_EQ(comma.separator, ',');
+  EXPECT_FALSE(comma.replaced);
+  // U+066B, the Arabic decimal separator, takes more than one byte (or none) in 8-bit text.
+  const LocaleSeparator arabic = DecimalSeparatorOf(std::locale(classic, new Point(L'\u066B')));
+  EXPECT_EQ(arabic.separator, '.');
+  EXPECT_TRUE(arabic.replaced);
+  try {
+    const LocaleSeparator pashto = DecimalSeparatorOf(std::locale("ps_AF.UTF-8"));
+    EXPECT_EQ(pashto.separator, '.');
+    EXPECT_TRUE(pashto.replaced);
+  } catch (const std::runtime_error&) {
+    // The locale is not installed here.
   }
 }
 

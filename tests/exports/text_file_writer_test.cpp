@@ -6,7 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "exports/interrupt_cleanup.h"
 #include "test_support/test_support.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace oribi2 {
 namespace {
@@ -30,13 +37,14 @@ class TextFileWriterTest : public ::testing::Test {
   TempDir dir_;
   fs::path target_ = dir_ / "pass.csv";
   fs::path source_ = dir_ / "pass.kss";
+  BatchLogs logs_{{source_}};
 };
 
 TEST_F(TextFileWriterTest, TargetChangesOnlyAtCommit) {
   WriteFile(target_, std::string("old\r\n"));
   std::string expected;
   {
-    TextFileWriter out(target_, source_);
+    TextFileWriter out(target_, logs_);
     // More than one block, so some lines reach the disk before Commit.
     for (int i = 0; i < 3000; ++i) {
       const std::string line = std::to_string(i) + std::string(60, 'v');
@@ -56,7 +64,7 @@ TEST_F(TextFileWriterTest, TargetChangesOnlyAtCommit) {
 TEST_F(TextFileWriterTest, LongestFileName) {
   const fs::path target = dir_ / (std::string(251, 'p') + ".csv");
   {
-    TextFileWriter out(target, source_);
+    TextFileWriter out(target, logs_);
     out.WriteLine("line");
     EXPECT_TRUE(out.Commit()) << out.Error();
   }
@@ -66,7 +74,7 @@ TEST_F(TextFileWriterTest, LongestFileName) {
 TEST_F(TextFileWriterTest, WriterDroppedWithoutCommitLeavesNothing) {
   WriteFile(target_, std::string("old\r\n"));
   {
-    TextFileWriter out(target_, source_);
+    TextFileWriter out(target_, logs_);
     out.WriteLine(std::string(100000, 'n'));
   }
   EXPECT_EQ(ReadFile(target_), "old\r\n");
@@ -76,7 +84,7 @@ TEST_F(TextFileWriterTest, WriterDroppedWithoutCommitLeavesNothing) {
 TEST_F(TextFileWriterTest, FailedRenameKeepsTheEarlierFile) {
   WriteFile(target_, std::string("old\r\n"));
   {
-    TextFileWriter out(target_, source_);
+    TextFileWriter out(target_, logs_);
     out.WriteLine("new");
     // The temporary file vanishes before it can be moved into place.
     for (const std::string& name : Others("pass.csv")) fs::remove(dir_ / name);
@@ -91,7 +99,7 @@ TEST_F(TextFileWriterTest, TargetTakenByAFolder) {
   fs::create_directory(target_);
   WriteFile(target_ / "keep", std::string("x"));
   {
-    TextFileWriter out(target_, source_);
+    TextFileWriter out(target_, logs_);
     out.WriteLine("new");
 
     EXPECT_FALSE(out.Commit());
@@ -102,7 +110,7 @@ TEST_F(TextFileWriterTest, TargetTakenByAFolder) {
 }
 
 TEST_F(TextFileWriterTest, MissingFolder) {
-  TextFileWriter out(dir_ / "gone" / "pass.csv", source_);
+  TextFileWriter out(dir_ / "gone" / "pass.csv", logs_);
   EXPECT_FALSE(out.ok());
   EXPECT_EQ(out.Error(), "No such file or directory");
   out.WriteLine("new");
@@ -117,14 +125,77 @@ TEST_F(TextFileWriterTest, RefusesToReplaceItsSource) {
     SCOPED_TRACE(source.string());
     fs::create_directories(dir_ / "sub");
     {
-      TextFileWriter out(target_, source);
+      TextFileWriter out(target_, BatchLogs({source}));
       out.WriteLine("table");
       EXPECT_FALSE(out.Commit());
-      EXPECT_EQ(out.Error(), "it would replace the file it is named after");
+      EXPECT_EQ(out.Error(), kIsBatchLog);
     }
     EXPECT_EQ(ReadFile(target_), "log");
   }
 }
+
+TEST_F(TextFileWriterTest, TemporaryFileIsNamedAfterItsTarget) {
+  TextFileWriter out(target_, logs_);
+  const std::string name = out.TempPath().filename().string();
+  EXPECT_EQ(out.TempPath().parent_path(), dir_.path());
+  // ".pass.csv.", six letters or digits, ".tmp"
+  ASSERT_EQ(name.size(), 20u) << name;
+  EXPECT_EQ(name.substr(0, 10), ".pass.csv.");
+  EXPECT_EQ(name.substr(16), ".tmp");
+  EXPECT_EQ(Others("pass.csv"), std::vector<std::string>{name});
+}
+
+TEST_F(TextFileWriterTest, ReplacedFileKeepsItsPermissions) {
+  for (const fs::perms mode :
+       {fs::perms::owner_read | fs::perms::owner_write,
+        fs::perms::owner_read | fs::perms::group_read,
+        fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read}) {
+    WriteFile(target_, std::string("old\r\n"));
+    fs::permissions(target_, mode);
+    {
+      TextFileWriter out(target_, logs_);
+      out.WriteLine("new");
+      EXPECT_TRUE(out.Commit()) << out.Error();
+    }
+    EXPECT_EQ(fs::status(target_).permissions(), mode);
+    EXPECT_EQ(ReadFile(target_), "new\r\n");
+    fs::permissions(target_, fs::perms::owner_read | fs::perms::owner_write);
+  }
+}
+
+#ifndef _WIN32
+// An interruption while the file is written leaves neither the target nor the temporary
+// file, and the program ends as the signal ends it.
+TEST_F(TextFileWriterTest, InterruptionRemovesTheTemporaryFile) {
+  for (const int signal_number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal_number);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      InstallInterruptCleanup();
+      TextFileWriter out(target_, logs_);
+      for (int i = 0; i < 20000; ++i) out.WriteLine(std::string(80, 'w'));
+      const char byte = out.ok() ? 1 : 0;
+      if (write(ready[1], &byte, 1) != 1) _exit(3);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(byte, 1);
+    EXPECT_EQ(Others("").size(), 1u) << "the temporary file while it is written";
+    kill(child, signal_number);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_TRUE(Others("").empty());
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace oribi2

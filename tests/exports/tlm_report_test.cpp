@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decoding/channel_table.h"
+#include "exports/text_file_writer.h"
 #include "test_support/test_support.h"
 
 namespace oribi2 {
@@ -91,12 +92,13 @@ TEST(TlmReportTest, WrittenBesideTheLogAndReplacedOnTheNextWrite) {
   const fs::path log = dir / "data.old" / "pass1.kss";
   std::string error = "stale";
 
-  EXPECT_EQ(WriteTlmReport(log, Panel({{1, "1000"}}), error), dir / "data.old" / "pass1.tlm");
+  EXPECT_EQ(WriteTlmReport(log, Panel({{1, "1000"}}), BatchLogs({log}), error),
+            dir / "data.old" / "pass1.tlm");
   EXPECT_EQ(error, "");
   EXPECT_EQ(ReadCrLfLines(dir / "data.old" / "pass1.tlm"), TlmReportLines(Panel({{1, "1000"}})));
 
   const PanelRows second = Panel({{1, "2000"}});
-  WriteTlmReport(log, second, error);
+  WriteTlmReport(log, second, BatchLogs({log}), error);
   EXPECT_EQ(error, "");
   std::string expected;
   for (const std::string& line : TlmReportLines(second)) expected += line + "\r\n";
@@ -109,9 +111,9 @@ TEST(TlmReportTest, NeverOverItsOwnInput) {
   WriteFile(log, std::string("log"));
   std::string error;
 
-  WriteTlmReport(log, Panel(), error);
+  WriteTlmReport(log, Panel(), BatchLogs({log}), error);
 
-  EXPECT_EQ(error, "it would replace the file it is named after");
+  EXPECT_EQ(error, kIsBatchLog);
   EXPECT_EQ(ReadFile(log), "log");
 }
 

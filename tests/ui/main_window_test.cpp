@@ -18,7 +18,6 @@
 
 #include "decoding/channel_table.h"
 #include "ui/program_icon.h"
-#include "ui/qt_time_source.h"
 #include "ui/ui_style.h"
 #include "ui_test_support.h"
 
@@ -270,65 +269,6 @@ TEST(ProgramIconTest, IsA64PixelSquarePicture) {
   const QImage image = ui::ProgramPixmap().toImage();
   EXPECT_EQ(image.size(), QSize(64, 64));
   EXPECT_NE(image.pixelColor(32, 32), image.pixelColor(0, 0));
-}
-
-TEST(QtTimeSourceTest, LongTimeFormatLosesItsZone) {
-  struct Case {
-    const char* long_format;
-    const char* expected;
-  };
-  for (const Case c : {Case{"HH:mm:ss t", "HH:mm:ss"}, Case{"h:mm:ss AP t", "h:mm:ss AP"},
-                       Case{"t HH:mm:ss", "HH:mm:ss"}, Case{"HH:mm:ss", "HH:mm:ss"},
-                       Case{"H 'ti' mm ss t", "H 'ti' mm ss"}}) {
-    EXPECT_EQ(ui::QtTimeSource::TimeFormatWithoutZone(QString::fromLatin1(c.long_format)),
-              QString::fromLatin1(c.expected))
-        << c.long_format;
-  }
-}
-
-TEST(QtTimeSourceTest, WritesShortDateAndTimeWithSeconds) {
-  ui::QtTimeSource source;
-  const TimePoint when = std::chrono::sys_days{std::chrono::year{2014} / 3 / 5} +
-                         std::chrono::hours(14) + std::chrono::minutes(7) + std::chrono::seconds(9);
-  const QDateTime local = QDateTime::fromSecsSinceEpoch(
-      std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count());
-  const QString text = QString::fromStdString(source.Format(when));
-  EXPECT_TRUE(text.startsWith(QLocale::system().toString(local.date(), QLocale::ShortFormat) + " "))
-      << text.toStdString();
-  EXPECT_TRUE(text.contains(local.time().toString("mm")) && text.contains(":09"))
-      << text.toStdString();
-}
-
-TEST(QtTimeSourceTest, PlainTimeFormatsAreWrittenWithoutTheLocale) {
-  using Field = ui::QtTimeSource::TimeField;
-  const auto plain = ui::QtTimeSource::PlainTimeFormat(QStringLiteral("HH:mm:ss"));
-  ASSERT_EQ(plain.size(), 5u);
-  EXPECT_EQ(plain[0].field, 'H');
-  EXPECT_EQ(plain[0].width, 2);
-  EXPECT_EQ(plain[1].text, ":");
-  EXPECT_EQ(ui::QtTimeSource::PlainTimeFormat(QStringLiteral("h.mm.ss")).front().field, 'H');
-  // Formats that need the locale, or that a plain writer would get wrong.
-  for (const char* format : {"h:mm:ss AP", "HH 'Uhr' mm", "HH:mm:ss.zzz", "HH:mm", "HHH:mm:ss"}) {
-    EXPECT_EQ(ui::QtTimeSource::PlainTimeFormat(QString::fromLatin1(format)), std::vector<Field>{})
-        << format;
-  }
-}
-
-TEST(QtTimeSourceTest, AgreesWithTheSystemLocaleOverManyTimes) {
-  ui::QtTimeSource source;
-  const QLocale locale = QLocale::system();
-  const QString time_format =
-      ui::QtTimeSource::TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat));
-  // Every 7777 seconds over two years either side of 2024, and the epoch's neighbourhood.
-  std::vector<qint64> times;
-  for (qint64 t = 1640995200; t < 1767225600; t += 7777) times.push_back(t);
-  for (qint64 t = -100000; t < 100000; t += 999) times.push_back(t);
-  for (const qint64 t : times) {
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(t, Qt::LocalTime);
-    const QString expected = locale.toString(local.date(), QLocale::ShortFormat) + " " +
-                             locale.toString(local.time(), time_format);
-    ASSERT_EQ(source.Format(TimePoint(std::chrono::seconds(t))), expected.toStdString()) << t;
-  }
 }
 
 }  // namespace

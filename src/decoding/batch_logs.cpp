@@ -1,0 +1,73 @@
+#include "decoding/batch_logs.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
+namespace oribi2 {
+namespace {
+
+// A name made absolute and clean, for files that cannot be compared by identity.
+std::filesystem::path Normal(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path normal = std::filesystem::weakly_canonical(path, ec);
+  if (ec) normal = std::filesystem::absolute(path, ec).lexically_normal();
+  return normal;
+}
+
+}  // namespace
+
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
+#ifdef _WIN32
+  // A folder opens only with backup semantics; no access right is needed to read the index.
+  const HANDLE file =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const BOOL got = GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  if (!got) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+#else
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+#endif
+}
+
+BatchLogs::BatchLogs(const std::vector<std::filesystem::path>& logs) {
+  for (const auto& log : logs) Add(log);
+}
+
+void BatchLogs::Clear() {
+  files_.clear();
+  absent_.clear();
+}
+
+void BatchLogs::Add(const std::filesystem::path& log) {
+  if (const auto id = IdentityOf(log)) {
+    files_.insert(*id);
+  } else {
+    absent_.push_back(Normal(log));
+  }
+}
+
+bool BatchLogs::Contains(const std::filesystem::path& file) const {
+  const auto id = IdentityOf(file);
+  if (id && files_.count(*id) != 0) return true;
+  if (absent_.empty()) return false;
+  const std::filesystem::path normal = Normal(file);
+  for (const auto& log : absent_) {
+    if (id ? IdentityOf(log) == id : log == normal) return true;
+  }
+  return false;
+}
+
+}  // namespace oribi2

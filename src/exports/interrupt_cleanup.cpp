@@ -1,0 +1,86 @@
+#include "exports/interrupt_cleanup.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstddef>
+
+#ifdef _WIN32
+#include <stdio.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace oribi2 {
+namespace {
+
+using Char = std::filesystem::path::value_type;
+
+constexpr int kSlots = 8;
+constexpr std::size_t kPathRoom = 4096;
+
+// What the handler reads: plain arrays and flags, no allocation, no locks. A slot's path is
+// written completely before its flag is set, and the flag is cleared before it is written
+// again.
+Char g_paths[kSlots][kPathRoom];
+volatile std::sig_atomic_t g_used[kSlots];
+
+void RemoveAll() {
+  for (int i = 0; i < kSlots; ++i) {
+    if (g_used[i] == 0) continue;
+#ifdef _WIN32
+    _wunlink(g_paths[i]);
+#else
+    unlink(g_paths[i]);
+#endif
+  }
+}
+
+extern "C" void OnInterrupt(int signal_number) {
+  RemoveAll();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+void Install(int signal_number) {
+#ifdef _WIN32
+  if (std::signal(signal_number, OnInterrupt) == SIG_IGN) std::signal(signal_number, SIG_IGN);
+#else
+  struct sigaction old {};
+  if (sigaction(signal_number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  // Both signals wait while one is being handled, so the files are removed once.
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
+  sigaction(signal_number, &action, nullptr);
+#endif
+}
+
+}  // namespace
+
+void InstallInterruptCleanup() {
+  Install(SIGINT);
+  Install(SIGTERM);
+}
+
+InterruptCleanup::InterruptCleanup(const std::filesystem::path& temp) {
+  const auto& name = temp.native();
+  if (name.size() >= kPathRoom) return;
+  for (int i = 0; i < kSlots; ++i) {
+    if (g_used[i] != 0) continue;
+    name.copy(g_paths[i], name.size());
+    g_paths[i][name.size()] = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    g_used[i] = 1;
+    slot_ = i;
+    return;
+  }
+}
+
+InterruptCleanup::~InterruptCleanup() {
+  if (slot_ >= 0) g_used[slot_] = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+}  // namespace oribi2
