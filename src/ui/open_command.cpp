@@ -19,7 +19,7 @@
 namespace oribi2::ui {
 
 QString FailureText(const RunFailure& failure) {
-  return ToQString(failure.file) + QStringLiteral(": ") + ToQString(failure.what) +
+  return ShownName(failure.file) + QStringLiteral(": ") + ToQString(failure.what) +
          QStringLiteral(": ") + ToQString(failure.reason);
 }
 
@@ -219,7 +219,7 @@ void OpenCommand::DecodeQueue() {
   qsizetype decoded = 0;
   for (qsizetype k = 0; k < count && !ending_; ++k) {
     current_file_ = queue_[k];
-    form_.Label3()->ShowText(QStringLiteral("File: ") + current_file_);
+    form_.Label3()->ShowText(QStringLiteral("File: ") + ShownName(current_file_));
     QCoreApplication::processEvents();
     if (ending_) break;
     const bool ok = form_.decoder().DecodeLogFile(ToPath(current_file_));
@@ -227,7 +227,7 @@ void OpenCommand::DecodeQueue() {
     rejected += run.counts.Rejected();
     ++decoded;
     details.append(QStringLiteral("%1: %2 records, %3 frames rejected")
-                       .arg(current_file_)
+                       .arg(ShownName(current_file_))
                        .arg(run.counts.records_appended)
                        .arg(run.counts.Rejected()));
     for (const RunFailure& failure : run.failures) {

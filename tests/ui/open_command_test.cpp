@@ -166,6 +166,15 @@ TEST_F(OpenCommandTest, AFailedRunEndsTheBatchAndSaysWhy) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "pointer still busy";
 }
 
+TEST_F(OpenCommandTest, ControlCharactersInANameAreShownEscaped) {
+  dialog_.choices.push_back(Several({"two\nlines.kss", "bell\x07.kss"}));
+  Open().MenuFileOpen_Click();
+  const QString status = form_->Text4()->text();
+  EXPECT_TRUE(status.contains("two\\nlines.kss: cannot open: ")) << status.toStdString();
+  EXPECT_FALSE(status.contains(QLatin1Char('\n')));
+  EXPECT_FALSE(form_->Text4()->toolTip().contains("two\nlines"));
+}
+
 TEST_F(OpenCommandTest, TypedNamesAreQueuedInTheirPlaceAndAMissingOneEndsTheBatch) {
   Log("b.kss", 3);
   Log("c.kss", 2);
