@@ -146,7 +146,7 @@ ChannelPanel BuildChannelPanel(QWidget* client, const QFont& regular) {
     panel.Text1[i] = text;
     panel.Label2[i] = unit;
   }
-  panel.Option1[5]->setChecked(true);
+  panel.Option1[channel::kBatteryVoltage]->setChecked(true);
 
   auto* label3 = new ElidedLabel(panel.Frame[3]);
   label3->setObjectName(QStringLiteral("Label3"));

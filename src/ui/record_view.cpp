@@ -39,7 +39,7 @@ void RecordView::ShowRecord(std::int64_t n) {
   for (int ch = 0; ch < kChannelCount; ++ch) {
     const double v = values[static_cast<std::size_t>(ch)];
     form_.Text1(ch)->setText(ToQString(DisplayText(ch, v, separator)));
-    if (ch == 1) form_.Label3()->ShowText(ToQString(UptimeText(v)));
+    if (ch == channel::kTickCountLow) form_.Label3()->ShowText(ToQString(UptimeText(v)));
   }
 }
 

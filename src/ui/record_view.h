@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "decoding/channel_table.h"
 #include "decoding/decoder.h"
 
 namespace oribi2::ui {
@@ -11,7 +12,7 @@ namespace oribi2::ui {
 class Form1;
 
 // The channel charted at the end of every run: the battery voltage.
-inline constexpr int kRunEndChartChannel = 5;
+inline constexpr int kRunEndChartChannel = channel::kBatteryVoltage;
 
 // "#7 / 120": the position and the number of records.
 QString PositionText(std::int64_t position, std::int64_t record_count);
