@@ -60,13 +60,13 @@ struct Batch {
     WriteLog(log, count);
     decoder.StartBatch();
     decoder.DecodeLogFile(log);
-    form = std::make_unique<oribi2::ui::Form1>(decoder);
+    form = std::make_unique<oribi2::ui::MainWindow>(decoder);
     form->show();
     QApplication::processEvents();
   }
   QTemporaryDir dir;
   oribi2::Decoder decoder;
-  std::unique_ptr<oribi2::ui::Form1> form;
+  std::unique_ptr<oribi2::ui::MainWindow> form;
 };
 
 Batch& BatchOf(std::int64_t count) {

@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
   QApplication::setFont(oribi2::ui::UiFont(oribi2::ui::kRegularPoints));
   oribi2::Decoder decoder;
   decoder.SetDecimalSeparator(oribi2::ui::DecimalSeparator());
-  oribi2::ui::Form1 window(decoder);
+  oribi2::ui::MainWindow window(decoder);
   window.show();
 
   QTemporaryDir scratch;

@@ -28,9 +28,9 @@ constexpr FrameLayout kFrames[] = {
     {8, "Magnetic field (calculated)", QRect(120, 4080, 10695, 735)},
 };
 
-constexpr std::array<ChannelRowSpec, kChannelCount> kRows = [] {
-  std::array<ChannelRowSpec, kChannelCount> rows{};
-  const ChannelRowSpec list[] = {
+constexpr std::array<ChannelRowPlacement, kChannelCount> kRows = [] {
+  std::array<ChannelRowPlacement, kChannelCount> rows{};
+  const ChannelRowPlacement list[] = {
       // Battery
       {.ch = 5, .frame = 2, .top = 360},
       {.ch = 15, .frame = 2, .top = 600},
@@ -70,7 +70,7 @@ constexpr std::array<ChannelRowSpec, kChannelCount> kRows = [] {
       {.ch = 29, .frame = 8, .top = 360},
       {.ch = 30, .frame = 8, .top = 360, .shift = 3600},
   };
-  for (const ChannelRowSpec& row : list) rows[static_cast<std::size_t>(row.ch)] = row;
+  for (const ChannelRowPlacement& row : list) rows[static_cast<std::size_t>(row.ch)] = row;
   return rows;
 }();
 
@@ -80,8 +80,8 @@ QString Latin1(std::string_view text) {
 
 }  // namespace
 
-const std::array<ChannelRowSpec, kChannelCount>& ChannelRows() { return kRows; }
-const ChannelRowSpec& ChannelRow(int ch) { return kRows[static_cast<std::size_t>(ch)]; }
+const std::array<ChannelRowPlacement, kChannelCount>& ChannelRows() { return kRows; }
+const ChannelRowPlacement& ChannelRow(int ch) { return kRows[static_cast<std::size_t>(ch)]; }
 
 ChannelPanel BuildChannelPanel(QWidget* client, const QFont& regular) {
   ChannelPanel panel;
@@ -102,12 +102,12 @@ ChannelPanel BuildChannelPanel(QWidget* client, const QFont& regular) {
   // The 19-character labels are the tightest fit of the panel; their trailing spaces draw
   // nothing, so they take no room.
   std::vector<std::pair<QString, int>> label_fits;
-  for (const ChannelRowSpec& row : kRows) {
+  for (const ChannelRowPlacement& row : kRows) {
     label_fits.emplace_back(Latin1(Channel(row.ch).label).trimmed(), Px(row.label_width));
   }
   const QFont label_font = ShrinkToFit(regular, label_fits);
 
-  for (const ChannelRowSpec& row : kRows) {
+  for (const ChannelRowPlacement& row : kRows) {
     const auto i = static_cast<std::size_t>(row.ch);
     QGroupBox* frame = panel.Frame[static_cast<std::size_t>(row.frame)];
     const QString index = QStringLiteral("(%1)").arg(row.ch);

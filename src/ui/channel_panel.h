@@ -15,7 +15,7 @@ namespace oribi2::ui {
 
 // Placement of one channel row, in twips relative to its group box. The row's four controls
 // share its top; most rows use the default widths.
-struct ChannelRowSpec {
+struct ChannelRowPlacement {
   int ch;
   int frame;  // 2 to 8: the group box FrameN
   int top;
@@ -31,8 +31,8 @@ inline constexpr int kTextLeft = 2040;
 inline constexpr int kRowLabelHeight = 255;
 inline constexpr int kRowTextHeight = 285;
 
-const std::array<ChannelRowSpec, kChannelCount>& ChannelRows();
-const ChannelRowSpec& ChannelRow(int ch);
+const std::array<ChannelRowPlacement, kChannelCount>& ChannelRows();
+const ChannelRowPlacement& ChannelRow(int ch);
 
 // The seven channel group boxes and their per-channel controls, indexed by channel number.
 struct ChannelPanel {

@@ -2,20 +2,20 @@
 
 namespace oribi2::ui {
 
-class Form1;
+class MainWindow;
 class OpenCommand;
 
 // The "TLM File" menu: the report of the record on screen and the magnetometer table of the
 // batch, both named after the log decoded last.
 class FileCommands {
  public:
-  FileCommands(Form1& form, const OpenCommand& open) : form_(form), open_(open) {}
+  FileCommands(MainWindow& form, const OpenCommand& open) : form_(form), open_(open) {}
 
   void WriteTLMFile_Click();
   void MnuWriteMagFile_Click();
 
  private:
-  Form1& form_;
+  MainWindow& form_;
   const OpenCommand& open_;
 };
 

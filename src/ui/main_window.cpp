@@ -51,7 +51,7 @@ FittedLineEdit* MakeStatusBox(QWidget* parent, const char* name, const QRect& ge
 
 }  // namespace
 
-Form1::Form1(Decoder& decoder, QWidget* parent)
+MainWindow::MainWindow(Decoder& decoder, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       decoder_(decoder),
@@ -69,9 +69,9 @@ Form1::Form1(Decoder& decoder, QWidget* parent)
   commands_ = std::make_unique<WindowCommands>(*this);
 }
 
-Form1::~Form1() = default;
+MainWindow::~MainWindow() = default;
 
-void Form1::BuildMenus() {
+void MainWindow::BuildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MenuBar"));
   mnu_file_ = bar->addMenu(QStringLiteral("File"));
@@ -90,11 +90,11 @@ void Form1::BuildMenus() {
   mnu_info_ = bar->addAction(QStringLiteral("Info"));
   mnu_info_->setObjectName(QStringLiteral("MnuInfo"));
 
-  connect(menu_file_exit_, &QAction::triggered, this, &Form1::Exit);
-  connect(mnu_info_, &QAction::triggered, this, &Form1::ShowInfo);
+  connect(menu_file_exit_, &QAction::triggered, this, &MainWindow::Exit);
+  connect(mnu_info_, &QAction::triggered, this, &MainWindow::ShowInfo);
 }
 
-void Form1::BuildClientArea() {
+void MainWindow::BuildClientArea() {
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("ClientArea"));
   client->setFixedSize(Px(10920), Px(10200));
@@ -152,14 +152,14 @@ void Form1::BuildClientArea() {
   hscroll1_->setEnabled(false);
 }
 
-QGroupBox* Form1::Frame(int n) const {
+QGroupBox* MainWindow::Frame(int n) const {
   if (n == 1) return frame1_;
   return panel_.Frame.at(static_cast<std::size_t>(n));
 }
 
-void Form1::InitChannelLabels() { ui::InitChannelLabels(panel_); }
+void MainWindow::InitChannelLabels() { ui::InitChannelLabels(panel_); }
 
-void Form1::Option1_Click(int ch) {
+void MainWindow::Option1_Click(int ch) {
   frame1_->setTitle(Label1(ch)->text());
   for (int i = 0; i < kChannelCount; ++i) {
     QLineEdit* box = Text1(i);
@@ -170,12 +170,12 @@ void Form1::Option1_Click(int ch) {
   FillChart(ch);
 }
 
-void Form1::SelectChartChannel(int ch) {
+void MainWindow::SelectChartChannel(int ch) {
   Option1(ch)->setChecked(true);
   Option1_Click(ch);
 }
 
-void Form1::FillChart(int ch) {
+void MainWindow::FillChart(int ch) {
   const std::int64_t count = decoder_.RecordCount();
   std::vector<double> values(static_cast<std::size_t>(count));
   for (std::int64_t i = 1; i <= count; ++i) {
@@ -184,7 +184,7 @@ void Form1::FillChart(int ch) {
   chart_->SetRows(std::move(values));
 }
 
-void Form1::ShowInfo() {
+void MainWindow::ShowInfo() {
   if (info_) {
     info_->show();
     info_->raise();
@@ -192,7 +192,7 @@ void Form1::ShowInfo() {
     return;
   }
   // A child of the window, so that it goes when the window goes.
-  info_ = new Info(this);
+  info_ = new AboutDialog(this);
   if (const QScreen* screen = this->screen()) {
     QRect centred = info_->frameGeometry();
     centred.moveCenter(screen->availableGeometry().center());
@@ -201,14 +201,14 @@ void Form1::ShowInfo() {
   info_->show();
 }
 
-void Form1::ShowInformation(std::string_view text) {
+void MainWindow::ShowInformation(std::string_view text) {
   QMessageBox box(QMessageBox::Information, ProgramTitle(),
                   QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
                   QMessageBox::Ok, this);
   box.exec();
 }
 
-void Form1::Exit() {
+void MainWindow::Exit() {
   // No question, nothing saved; a run in progress stops after its current frame and no further
   // file of the batch is started.
   commands_->Open().EndBatch();
@@ -217,7 +217,7 @@ void Form1::Exit() {
   QCoreApplication::exit(0);
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   commands_->Open().EndBatch();
   decoder_.AbandonRun();
   if (info_) info_->close();

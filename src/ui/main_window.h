@@ -7,7 +7,7 @@
 
 #include "decoding/decoder.h"
 #include "decoding/message_sink.h"
-#include "ui/about_box.h"
+#include "ui/about_dialog.h"
 #include "ui/channel_chart.h"
 #include "ui/channel_panel.h"
 
@@ -27,13 +27,13 @@ class WindowCommands;
 // The main window: menus, the channel panel, the chart group and the bottom line. Commands
 // that other parts of the window add (Open, the TLM and magnetometer files, the record view)
 // reach its controls through the accessors and connect to the menu actions themselves.
-class Form1 : public QMainWindow, public MessageSink {
+class MainWindow : public QMainWindow, public MessageSink {
   Q_OBJECT
 
  public:
   // `decoder` holds the records the window shows and must outlive it.
-  explicit Form1(Decoder& decoder, QWidget* parent = nullptr);
-  ~Form1() override;
+  explicit MainWindow(Decoder& decoder, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   Decoder& decoder() const { return decoder_; }
   char DecimalSeparator() const { return separator_; }
@@ -65,7 +65,7 @@ class Form1 : public QMainWindow, public MessageSink {
   WindowCommands& Commands() const { return *commands_; }
 
   // The about box while it is open, else null.
-  Info* AboutBox() const { return info_; }
+  AboutDialog* AboutBox() const { return info_; }
 
   void InitChannelLabels();
   // Names the chart after channel `ch`, highlights its value box and charts it.
@@ -105,7 +105,7 @@ class Form1 : public QMainWindow, public MessageSink {
   QAction* write_tlm_file_ = nullptr;
   QAction* mnu_write_mag_file_ = nullptr;
   QAction* mnu_info_ = nullptr;
-  QPointer<Info> info_;
+  QPointer<AboutDialog> info_;
   std::unique_ptr<WindowCommands> commands_;
 };
 

@@ -156,7 +156,7 @@ FileChoice QtFileDialog::Choose() {
   return ChoiceFromPaths(dialog.ChosenNames());
 }
 
-OpenCommand::OpenCommand(Form1& form, FileDialog* dialog) : form_(form), dialog_(dialog) {}
+OpenCommand::OpenCommand(MainWindow& form, FileDialog* dialog) : form_(form), dialog_(dialog) {}
 
 void OpenCommand::MenuFileOpen_Click() {
   if (batch_running_) {

@@ -12,7 +12,7 @@ class QWidget;
 
 namespace oribi2::ui {
 
-class Form1;
+class MainWindow;
 
 // What the open-file dialog gave.
 struct FileChoice {
@@ -80,7 +80,7 @@ class OpenCommand : public DecodeRunListener {
   static constexpr int kEventIntervalMs = 15;
 
   // `dialog` must outlive the command, or be replaced before it goes.
-  OpenCommand(Form1& form, FileDialog* dialog);
+  OpenCommand(MainWindow& form, FileDialog* dialog);
   void SetFileDialog(FileDialog* dialog) { dialog_ = dialog; }
 
   // The click of MenuFileOpen.
@@ -101,7 +101,7 @@ class OpenCommand : public DecodeRunListener {
   void FillQueue(const QString& names);
   void DecodeQueue();
 
-  Form1& form_;
+  MainWindow& form_;
   FileDialog* dialog_;
   QStringList queue_;
   QString current_file_;

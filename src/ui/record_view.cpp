@@ -19,7 +19,7 @@ QString PositionText(std::int64_t position, std::int64_t record_count) {
   return QStringLiteral("#%1 / %2").arg(position).arg(record_count);
 }
 
-RecordView::RecordView(Form1& form) : form_(form) {
+RecordView::RecordView(MainWindow& form) : form_(form) {
   QScrollBar* bar = form_.HScroll1();
   // Tracking is off: while the thumb is dragged, the record is shown when it is released.
   connect(bar, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });

@@ -9,7 +9,7 @@
 
 namespace oribi2::ui {
 
-class Form1;
+class MainWindow;
 
 // The channel charted at the end of every run: the battery voltage.
 inline constexpr int kRunEndChartChannel = channel::kBatteryVoltage;
@@ -21,7 +21,7 @@ QString PositionText(std::int64_t position, std::int64_t record_count);
 // navigation, chart and view at the end of every run.
 class RecordView : public QObject, public DecodeRunListener {
  public:
-  explicit RecordView(Form1& form);
+  explicit RecordView(MainWindow& form);
 
   // Writes the 31 value boxes and the uptime line for record n; a position outside the batch
   // (none decoded yet, or beyond the records decoded so far) shows empty boxes.
@@ -40,7 +40,7 @@ class RecordView : public QObject, public DecodeRunListener {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  Form1& form_;
+  MainWindow& form_;
 };
 
 }  // namespace oribi2::ui

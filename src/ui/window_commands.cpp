@@ -6,7 +6,7 @@
 
 namespace oribi2::ui {
 
-WindowCommands::WindowCommands(Form1& form)
+WindowCommands::WindowCommands(MainWindow& form)
     : dialog_(&form), open_(form, &dialog_), view_(form), files_(form, open_) {
   form.decoder().AddRunListener(&open_);
   form.decoder().AddRunListener(&view_);

@@ -96,7 +96,7 @@ TEST(RecordTimesTest, TheWindowAndTheBatchToolWriteTheSame) {
 
   Decoder decoder;
   decoder.SetDecimalSeparator(ui::DecimalSeparator());
-  ui::Form1 form(decoder);
+  ui::MainWindow form(decoder);
   ui::FixedFileDialog dialog(ui::ToQString(dir / "window" / "pass.kss"));
   form.Commands().Open().SetFileDialog(&dialog);
   form.Commands().Open().MenuFileOpen_Click();

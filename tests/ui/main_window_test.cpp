@@ -31,7 +31,7 @@ QString Latin1(std::string_view text) {
 }
 
 TEST_F(MainWindowTest, StartsWithLabelsAndNothingElse) {
-  ui::Form1& form = *form_;
+  ui::MainWindow& form = *form_;
   EXPECT_EQ(form.windowTitle(), "Oribi-2 Telemetry Decoder");
   for (int ch = 0; ch < kChannelCount; ++ch) {
     SCOPED_TRACE(ch);
@@ -178,7 +178,7 @@ TEST_F(MainWindowTest, NoTextIsClipped) {
   // The widest caption that Frame1 can get is a channel label.
   form_->Option1_Click(20);
   form_->ShowInfo();
-  ui::Info* info = form_->AboutBox();
+  ui::AboutDialog* info = form_->AboutBox();
   ASSERT_NE(info, nullptr);
   ASSERT_EQ(info->parentWidget(), form_.get());  // so its labels are among the window's
   int labels = 0;
@@ -228,7 +228,7 @@ TEST_F(MainWindowTest, CaptionsUseTheirOwnFontsAndColours) {
 
 TEST_F(MainWindowTest, ExitClosesTheAboutBox) {
   form_->ShowInfo();
-  QPointer<ui::Info> info = form_->AboutBox();
+  QPointer<ui::AboutDialog> info = form_->AboutBox();
   form_->MenuFileExit()->trigger();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(info.isNull());
@@ -259,7 +259,7 @@ TEST_F(MainWindowTest, ShowsCoreMessagesAsInformationBoxes) {
 TEST_F(MainWindowTest, ClosingTheWindowClosesTheAboutBox) {
   form_->show();
   form_->ShowInfo();
-  QPointer<ui::Info> info = form_->AboutBox();
+  QPointer<ui::AboutDialog> info = form_->AboutBox();
   form_->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(info.isNull());

@@ -340,7 +340,7 @@ TEST_F(OpenCommandTest, ExitDuringABatchLeavesTheFileBeingReadWithoutATable) {
   dialog_.choices.push_back(Several({"a.kss", "b.kss"}));
   // Exit in the middle of the second file.
   struct ExitInSecondRun : DecodeRunListener {
-    explicit ExitInSecondRun(ui::Form1& f) : form(f) {}
+    explicit ExitInSecondRun(ui::MainWindow& f) : form(f) {}
     void RunStarted() override { ++runs; }
     void FrameDone() override {
       if (runs == 2 && !done) {
@@ -349,7 +349,7 @@ TEST_F(OpenCommandTest, ExitDuringABatchLeavesTheFileBeingReadWithoutATable) {
       }
     }
     void RunFinished(std::int64_t) override {}
-    ui::Form1& form;
+    ui::MainWindow& form;
     int runs = 0;
     bool done = false;
   } exit_listener(*form_);
@@ -369,13 +369,13 @@ TEST_F(OpenCommandTest, ExitBetweenTwoFilesStartsNoFurtherFile) {
   Log("c.kss", 2);
   // Exit clicked as the first run ends, handled before the next file starts.
   struct ExitAtFirstEnd : DecodeRunListener {
-    explicit ExitAtFirstEnd(ui::Form1& f) : form(f) {}
+    explicit ExitAtFirstEnd(ui::MainWindow& f) : form(f) {}
     void RunStarted() override {}
     void FrameDone() override {}
     void RunFinished(std::int64_t) override {
       QTimer::singleShot(0, form.MenuFileExit(), &QAction::trigger);
     }
-    ui::Form1& form;
+    ui::MainWindow& form;
   } exit_listener(*form_);
   decoder_.AddRunListener(&exit_listener);
   dialog_.choices.push_back(Several({"a.kss", "b.kss", "c.kss"}));

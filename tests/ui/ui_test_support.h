@@ -38,7 +38,7 @@ class WindowFixture : public ::testing::Test {
   TempDir dir_;
   FixedTimeSource clock_;
   Decoder decoder_{&clock_};
-  std::unique_ptr<ui::Form1> form_;
+  std::unique_ptr<ui::MainWindow> form_;
 };
 
 }  // namespace oribi2::testing

@@ -12,11 +12,11 @@ inline constexpr const char* kHomepage = "oribi2.example.org";
 inline constexpr const char* kEmail = "oribi2@example.org";
 
 // The about box: modeless, fixed size, deleted when closed so that the next "Info" loads it anew.
-class Info : public QDialog {
+class AboutDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit Info(QWidget* parent = nullptr);
+  explicit AboutDialog(QWidget* parent = nullptr);
 
   QLabel* Label1() const { return label1_; }
   QLabel* Label2() const { return label2_; }

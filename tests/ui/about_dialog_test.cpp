@@ -1,4 +1,4 @@
-#include "ui/about_box.h"
+#include "ui/about_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 namespace oribi2::testing {
 namespace {
 
-using AboutBoxTest = WindowFixture;
+using AboutDialogTest = WindowFixture;
 
-TEST_F(AboutBoxTest, ShowsTitleVersionAndAddresses) {
+TEST_F(AboutDialogTest, ShowsTitleVersionAndAddresses) {
   form_->MnuInfo()->trigger();
-  ui::Info* info = form_->AboutBox();
+  ui::AboutDialog* info = form_->AboutBox();
   ASSERT_NE(info, nullptr);
   EXPECT_TRUE(info->isVisible());
   EXPECT_FALSE(info->isModal());
@@ -43,13 +43,13 @@ TEST_F(AboutBoxTest, ShowsTitleVersionAndAddresses) {
   info->close();
 }
 
-TEST_F(AboutBoxTest, ASecondInfoKeepsTheSameBoxAndAClosedOneComesBackNew) {
+TEST_F(AboutDialogTest, ASecondInfoKeepsTheSameBoxAndAClosedOneComesBackNew) {
   form_->show();
   form_->MnuInfo()->trigger();
-  QPointer<ui::Info> first = form_->AboutBox();
+  QPointer<ui::AboutDialog> first = form_->AboutBox();
   form_->MnuInfo()->trigger();
   EXPECT_EQ(form_->AboutBox(), first.data());
-  EXPECT_EQ(form_->findChildren<ui::Info*>().size(), 1);
+  EXPECT_EQ(form_->findChildren<ui::AboutDialog*>().size(), 1);
 
   first->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -59,7 +59,7 @@ TEST_F(AboutBoxTest, ASecondInfoKeepsTheSameBoxAndAClosedOneComesBackNew) {
   form_->MnuInfo()->trigger();
   ASSERT_NE(form_->AboutBox(), nullptr);
   EXPECT_EQ(form_->AboutBox()->Label2()->text(), "Version 0.4    (June 22, 2013)");
-  EXPECT_EQ(form_->findChildren<ui::Info*>().size(), 1);
+  EXPECT_EQ(form_->findChildren<ui::AboutDialog*>().size(), 1);
   form_->AboutBox()->close();
 }
 

@@ -1,4 +1,4 @@
-#include "ui/about_box.h"
+#include "ui/about_dialog.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -23,7 +23,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
 
 }  // namespace
 
-Info::Info(QWidget* parent)
+AboutDialog::AboutDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("Info"));
