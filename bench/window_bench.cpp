@@ -148,7 +148,7 @@ int main(int argc, char* argv[]) {
 
     std::filesystem::remove(log.parent_path() / "pass.csv");
     start = Clock::now();
-    window.Commands().Open().MenuFileOpen_Click();
+    window.Commands().Open().OpenLogs();
     const auto decoded = Clock::now();
     // The run-end refresh is only on screen once the window has painted it.
     QApplication::processEvents();

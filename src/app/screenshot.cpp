@@ -48,12 +48,12 @@ int main(int argc, char* argv[]) {
   // Through the Open command, as a user would: the run-end refresh shows record 1.
   oribi2::ui::FixedFileDialog dialog(oribi2::ui::ToQString(log));
   window.Commands().Open().SetFileDialog(&dialog);
-  window.Commands().Open().MenuFileOpen_Click();
+  window.Commands().Open().OpenLogs();
   if (decoder.RecordCount() == 0) {
     std::cerr << "no records in " << argv[1] << "\n";
     return 1;
   }
-  window.HScroll1()->setValue(record);
+  window.RecordScrollBar()->setValue(record);
   QApplication::processEvents();
   if (!window.grab().save(QString::fromLocal8Bit(argv[2]))) {
     std::cerr << "cannot write " << argv[2] << "\n";

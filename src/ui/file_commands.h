@@ -9,13 +9,13 @@ class OpenCommand;
 // batch, both named after the log decoded last.
 class FileCommands {
  public:
-  FileCommands(MainWindow& form, const OpenCommand& open) : form_(form), open_(open) {}
+  FileCommands(MainWindow& window, const OpenCommand& open) : window_(window), open_(open) {}
 
-  void WriteTLMFile_Click();
-  void MnuWriteMagFile_Click();
+  void WriteReportFile();
+  void WriteMagTableFile();
 
  private:
-  MainWindow& form_;
+  MainWindow& window_;
   const OpenCommand& open_;
 };
 

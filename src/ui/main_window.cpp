@@ -56,7 +56,7 @@ MainWindow::MainWindow(Decoder& decoder, QWidget* parent)
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       decoder_(decoder),
       separator_(ui::DecimalSeparator()) {
-  setObjectName(QStringLiteral("Form1"));
+  setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(ProgramTitle());
   setWindowIcon(ProgramIcon());
   setFont(UiFont(kRegularPoints));
@@ -65,7 +65,7 @@ MainWindow::MainWindow(Decoder& decoder, QWidget* parent)
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
   // Loading: the labels, then the run listeners (busy pointer first, then the refresh).
-  InitChannelLabels();
+  ShowChannelNames();
   commands_ = std::make_unique<WindowCommands>(*this);
 }
 
@@ -74,24 +74,24 @@ MainWindow::~MainWindow() = default;
 void MainWindow::BuildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MenuBar"));
-  mnu_file_ = bar->addMenu(QStringLiteral("File"));
-  mnu_file_->setObjectName(QStringLiteral("MnuFile"));
-  menu_file_open_ = mnu_file_->addAction(QStringLiteral("Open"));
-  menu_file_open_->setObjectName(QStringLiteral("MenuFileOpen"));
-  menu_file_exit_ = mnu_file_->addAction(QStringLiteral("Exit"));
-  menu_file_exit_->setObjectName(QStringLiteral("MenuFileExit"));
-  mnu_settings_ = bar->addMenu(QStringLiteral("TLM File"));
-  mnu_settings_->setObjectName(QStringLiteral("MnuSettings"));
-  write_tlm_file_ = mnu_settings_->addAction(QStringLiteral("Write TLM File"));
-  write_tlm_file_->setObjectName(QStringLiteral("WriteTLMFile"));
-  mnu_write_mag_file_ = mnu_settings_->addAction(QStringLiteral("Write Mag File"));
-  mnu_write_mag_file_->setObjectName(QStringLiteral("MnuWriteMagFile"));
+  file_menu_ = bar->addMenu(QStringLiteral("File"));
+  file_menu_->setObjectName(QStringLiteral("FileMenu"));
+  open_action_ = file_menu_->addAction(QStringLiteral("Open"));
+  open_action_->setObjectName(QStringLiteral("OpenAction"));
+  exit_action_ = file_menu_->addAction(QStringLiteral("Exit"));
+  exit_action_->setObjectName(QStringLiteral("ExitAction"));
+  export_menu_ = bar->addMenu(QStringLiteral("TLM File"));
+  export_menu_->setObjectName(QStringLiteral("ExportMenu"));
+  write_report_action_ = export_menu_->addAction(QStringLiteral("Write TLM File"));
+  write_report_action_->setObjectName(QStringLiteral("WriteReportAction"));
+  write_mag_table_action_ = export_menu_->addAction(QStringLiteral("Write Mag File"));
+  write_mag_table_action_->setObjectName(QStringLiteral("WriteMagTableAction"));
   // A command on the bar itself, without a drop-down.
-  mnu_info_ = bar->addAction(QStringLiteral("Info"));
-  mnu_info_->setObjectName(QStringLiteral("MnuInfo"));
+  about_action_ = bar->addAction(QStringLiteral("Info"));
+  about_action_->setObjectName(QStringLiteral("AboutAction"));
 
-  connect(menu_file_exit_, &QAction::triggered, this, &MainWindow::Exit);
-  connect(mnu_info_, &QAction::triggered, this, &MainWindow::ShowInfo);
+  connect(exit_action_, &QAction::triggered, this, &MainWindow::Exit);
+  connect(about_action_, &QAction::triggered, this, &MainWindow::ShowAboutDialog);
 }
 
 void MainWindow::BuildClientArea() {
@@ -102,80 +102,77 @@ void MainWindow::BuildClientArea() {
   const QFont regular = UiFont(kRegularPoints);
 
   // It runs past the right edge on purpose: the line spans the whole width.
-  line1_ = new QFrame(client);
-  line1_->setObjectName(QStringLiteral("Line1"));
-  line1_->setFrameStyle(QFrame::HLine | QFrame::Plain);
-  line1_->setLineWidth(1);
-  line1_->setGeometry(0, Px(120), Px(13560), 1);
-  UseStandardTextColours(line1_);
+  menu_rule_ = new QFrame(client);
+  menu_rule_->setObjectName(QStringLiteral("MenuRule"));
+  menu_rule_->setFrameStyle(QFrame::HLine | QFrame::Plain);
+  menu_rule_->setLineWidth(1);
+  menu_rule_->setGeometry(0, Px(120), Px(13560), 1);
+  UseStandardTextColours(menu_rule_);
 
   panel_ = BuildChannelPanel(client, regular);
   for (int ch = 0; ch < kChannelCount; ++ch) {
-    connect(panel_.Option1[Index(ch)], &QRadioButton::clicked, this,
-            [this, ch] { Option1_Click(ch); });
+    connect(panel_.chart_choices[Index(ch)], &QRadioButton::clicked, this,
+            [this, ch] { OnChartChoiceClicked(ch); });
   }
 
-  frame1_ = new QGroupBox(client);
-  frame1_->setObjectName(QStringLiteral("Frame1"));
-  frame1_->setGeometry(TwipRect(120, 4920, 10695, 4695));
-  frame1_->setFont(UiFont(kFrame1CaptionPoints, true));
-  chart_ = new ChannelChart(frame1_);
-  chart_->setObjectName(QStringLiteral("MSChart1"));
+  chart_group_ = new QGroupBox(client);
+  chart_group_->setObjectName(QStringLiteral("ChartGroup"));
+  chart_group_->setGeometry(TwipRect(120, 4920, 10695, 4695));
+  chart_group_->setFont(UiFont(kChartCaptionPoints, true));
+  chart_ = new ChannelChart(chart_group_);
+  chart_->setObjectName(QStringLiteral("Chart"));
   chart_->setGeometry(TwipRect(120, 240, 10455, 4335));
   chart_->setFont(regular);
   chart_->SetDecimalSeparator(separator_);
 
-  text4_ = MakeStatusBox(client, "Text4", TwipRect(120, 9720, 7935, 285), regular, kCaptionGrey);
-  text2_ = MakeStatusBox(client, "Text2", TwipRect(8400, 9720, 975, 285), regular,
-                         QApplication::palette("QMenu").color(QPalette::WindowText));
-  text2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  status_line_ =
+      MakeStatusBox(client, "StatusLine", TwipRect(120, 9720, 7935, 285), regular, kCaptionGrey);
+  record_position_ =
+      MakeStatusBox(client, "RecordPosition", TwipRect(8400, 9720, 975, 285), regular,
+                    QApplication::palette("QMenu").color(QPalette::WindowText));
+  record_position_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   // The position grows to its left, as far as its longest text needs; the status line ends
   // before it and the scroll bar keeps its place.
-  const QRect position = text2_->geometry();
-  const int position_width =
-      std::max(position.width(), text2_->WidthForWhole(PositionText(kMostRecords, kMostRecords)));
-  text2_->setGeometry(position.right() + 1 - position_width, position.y(), position_width,
-                      position.height());
-  QRect status = text4_->geometry();
-  status.setRight(text2_->x() - Px(kStatusToPositionGap) - 1);
-  text4_->setGeometry(status);
+  const QRect position = record_position_->geometry();
+  const int position_width = std::max(
+      position.width(), record_position_->WidthForWhole(PositionText(kMostRecords, kMostRecords)));
+  record_position_->setGeometry(position.right() + 1 - position_width, position.y(), position_width,
+                                position.height());
+  QRect status = status_line_->geometry();
+  status.setRight(record_position_->x() - Px(kStatusToPositionGap) - 1);
+  status_line_->setGeometry(status);
 
-  hscroll1_ = new QScrollBar(Qt::Horizontal, client);
-  hscroll1_->setObjectName(QStringLiteral("HScroll1"));
-  hscroll1_->setGeometry(TwipRect(9480, 9720, 1335, 375));
-  hscroll1_->setRange(1, 1);
-  hscroll1_->setValue(1);
-  hscroll1_->setSingleStep(1);
-  hscroll1_->setPageStep(1);
+  record_scroll_bar_ = new QScrollBar(Qt::Horizontal, client);
+  record_scroll_bar_->setObjectName(QStringLiteral("RecordScrollBar"));
+  record_scroll_bar_->setGeometry(TwipRect(9480, 9720, 1335, 375));
+  record_scroll_bar_->setRange(1, 1);
+  record_scroll_bar_->setValue(1);
+  record_scroll_bar_->setSingleStep(1);
+  record_scroll_bar_->setPageStep(1);
   // The record changes when the thumb is released, not while it is dragged.
-  hscroll1_->setTracking(false);
-  hscroll1_->setEnabled(false);
+  record_scroll_bar_->setTracking(false);
+  record_scroll_bar_->setEnabled(false);
 }
 
-QGroupBox* MainWindow::Frame(int n) const {
-  if (n == 1) return frame1_;
-  return panel_.Frame.at(static_cast<std::size_t>(n));
-}
+void MainWindow::ShowChannelNames() { ui::ShowChannelNames(panel_); }
 
-void MainWindow::InitChannelLabels() { ui::InitChannelLabels(panel_); }
-
-void MainWindow::Option1_Click(int ch) {
-  frame1_->setTitle(Label1(ch)->text());
+void MainWindow::OnChartChoiceClicked(int ch) {
+  chart_group_->setTitle(ChannelName(ch)->text());
   for (int i = 0; i < kChannelCount; ++i) {
-    QLineEdit* box = Text1(i);
+    QLineEdit* box = ValueBox(i);
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, i == ch ? kHighlightYellow : kValueWhite);
     box->setPalette(palette);
   }
-  FillChart(ch);
+  ChartChannel(ch);
 }
 
 void MainWindow::SelectChartChannel(int ch) {
-  Option1(ch)->setChecked(true);
-  Option1_Click(ch);
+  ChartChoice(ch)->setChecked(true);
+  OnChartChoiceClicked(ch);
 }
 
-void MainWindow::FillChart(int ch) {
+void MainWindow::ChartChannel(int ch) {
   const std::int64_t count = decoder_.RecordCount();
   std::vector<double> values(static_cast<std::size_t>(count));
   for (std::int64_t i = 1; i <= count; ++i) {
@@ -184,21 +181,21 @@ void MainWindow::FillChart(int ch) {
   chart_->SetRows(std::move(values));
 }
 
-void MainWindow::ShowInfo() {
-  if (info_) {
-    info_->show();
-    info_->raise();
-    info_->activateWindow();
+void MainWindow::ShowAboutDialog() {
+  if (about_dialog_) {
+    about_dialog_->show();
+    about_dialog_->raise();
+    about_dialog_->activateWindow();
     return;
   }
   // A child of the window, so that it goes when the window goes.
-  info_ = new AboutDialog(this);
+  about_dialog_ = new AboutDialog(this);
   if (const QScreen* screen = this->screen()) {
-    QRect centred = info_->frameGeometry();
+    QRect centred = about_dialog_->frameGeometry();
     centred.moveCenter(screen->availableGeometry().center());
-    info_->move(centred.topLeft());
+    about_dialog_->move(centred.topLeft());
   }
-  info_->show();
+  about_dialog_->show();
 }
 
 void MainWindow::ShowInformation(std::string_view text) {
@@ -213,14 +210,14 @@ void MainWindow::Exit() {
   // file of the batch is started.
   commands_->Open().EndBatch();
   decoder_.AbandonRun();
-  if (info_) info_->close();
+  if (about_dialog_) about_dialog_->close();
   QCoreApplication::exit(0);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   commands_->Open().EndBatch();
   decoder_.AbandonRun();
-  if (info_) info_->close();
+  if (about_dialog_) about_dialog_->close();
   QMainWindow::closeEvent(event);
 }
 

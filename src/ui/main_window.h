@@ -38,45 +38,44 @@ class MainWindow : public QMainWindow, public MessageSink {
   Decoder& decoder() const { return decoder_; }
   char DecimalSeparator() const { return separator_; }
 
-  // Controls, by their layout names. Frame(1) holds the chart, Frame(2) to Frame(8) channels.
-  QGroupBox* Frame(int n) const;
-  QRadioButton* Option1(int ch) const { return panel_.Option1[Index(ch)]; }
-  QLabel* Label1(int ch) const { return panel_.Label1[Index(ch)]; }
-  FittedLineEdit* Text1(int ch) const { return panel_.Text1[Index(ch)]; }
-  QLabel* Label2(int ch) const { return panel_.Label2[Index(ch)]; }
-  const ChannelPanel& Panel() const { return panel_; }
-  ElidedLabel* Label3() const { return panel_.Label3; }
-  FittedLineEdit* Text2() const { return text2_; }
-  FittedLineEdit* Text4() const { return text4_; }
-  QScrollBar* HScroll1() const { return hscroll1_; }
-  QFrame* Line1() const { return line1_; }
-  ChannelChart* MSChart1() const { return chart_; }
+  QGroupBox* ChartGroup() const { return chart_group_; }
+  QGroupBox* ChannelGroup(Group group) const { return panel_.GroupBox(group); }
+  QRadioButton* ChartChoice(int ch) const { return panel_.chart_choices[Index(ch)]; }
+  QLabel* ChannelName(int ch) const { return panel_.channel_names[Index(ch)]; }
+  FittedLineEdit* ValueBox(int ch) const { return panel_.value_boxes[Index(ch)]; }
+  QLabel* UnitLabel(int ch) const { return panel_.unit_labels[Index(ch)]; }
+  ElidedLabel* UptimeLine() const { return panel_.uptime_line; }
+  FittedLineEdit* RecordPosition() const { return record_position_; }
+  FittedLineEdit* StatusLine() const { return status_line_; }
+  QScrollBar* RecordScrollBar() const { return record_scroll_bar_; }
+  QFrame* MenuRule() const { return menu_rule_; }
+  ChannelChart* Chart() const { return chart_; }
   QWidget* ClientArea() const { return centralWidget(); }
 
-  QMenu* MnuFile() const { return mnu_file_; }
-  QAction* MenuFileOpen() const { return menu_file_open_; }
-  QAction* MenuFileExit() const { return menu_file_exit_; }
-  QMenu* MnuSettings() const { return mnu_settings_; }
-  QAction* WriteTLMFile() const { return write_tlm_file_; }
-  QAction* MnuWriteMagFile() const { return mnu_write_mag_file_; }
-  QAction* MnuInfo() const { return mnu_info_; }
+  QMenu* FileMenu() const { return file_menu_; }
+  QAction* OpenAction() const { return open_action_; }
+  QAction* ExitAction() const { return exit_action_; }
+  QMenu* ExportMenu() const { return export_menu_; }
+  QAction* WriteReportAction() const { return write_report_action_; }
+  QAction* WriteMagTableAction() const { return write_mag_table_action_; }
+  QAction* AboutAction() const { return about_action_; }
 
   // Open, the record view and the "TLM File" menu.
   WindowCommands& Commands() const { return *commands_; }
 
   // The about box while it is open, else null.
-  AboutDialog* AboutBox() const { return info_; }
+  AboutDialog* AboutDialogShown() const { return about_dialog_; }
 
-  void InitChannelLabels();
+  void ShowChannelNames();
   // Names the chart after channel `ch`, highlights its value box and charts it.
-  void Option1_Click(int ch);
-  // What a click on Option1(ch) does, from code: the button chosen, then Option1_Click.
+  void OnChartChoiceClicked(int ch);
+  // A click on ChartChoice(ch), from code: the button chosen, then OnChartChoiceClicked.
   void SelectChartChannel(int ch);
   // Charts channel `ch` over records 1 to RecordCount of the decoder.
-  void FillChart(int ch);
+  void ChartChannel(int ch);
 
   // Shows the about box, or brings the open one to the front.
-  void ShowInfo();
+  void ShowAboutDialog();
 
   void ShowInformation(std::string_view text) override;
 
@@ -92,20 +91,20 @@ class MainWindow : public QMainWindow, public MessageSink {
   Decoder& decoder_;
   char separator_;
   ChannelPanel panel_;
-  QGroupBox* frame1_ = nullptr;
+  QGroupBox* chart_group_ = nullptr;
   ChannelChart* chart_ = nullptr;
-  FittedLineEdit* text2_ = nullptr;
-  FittedLineEdit* text4_ = nullptr;
-  QScrollBar* hscroll1_ = nullptr;
-  QFrame* line1_ = nullptr;
-  QMenu* mnu_file_ = nullptr;
-  QAction* menu_file_open_ = nullptr;
-  QAction* menu_file_exit_ = nullptr;
-  QMenu* mnu_settings_ = nullptr;
-  QAction* write_tlm_file_ = nullptr;
-  QAction* mnu_write_mag_file_ = nullptr;
-  QAction* mnu_info_ = nullptr;
-  QPointer<AboutDialog> info_;
+  FittedLineEdit* record_position_ = nullptr;
+  FittedLineEdit* status_line_ = nullptr;
+  QScrollBar* record_scroll_bar_ = nullptr;
+  QFrame* menu_rule_ = nullptr;
+  QMenu* file_menu_ = nullptr;
+  QAction* open_action_ = nullptr;
+  QAction* exit_action_ = nullptr;
+  QMenu* export_menu_ = nullptr;
+  QAction* write_report_action_ = nullptr;
+  QAction* write_mag_table_action_ = nullptr;
+  QAction* about_action_ = nullptr;
+  QPointer<AboutDialog> about_dialog_;
   std::unique_ptr<WindowCommands> commands_;
 };
 

@@ -80,11 +80,11 @@ class OpenCommand : public DecodeRunListener {
   static constexpr int kEventIntervalMs = 15;
 
   // `dialog` must outlive the command, or be replaced before it goes.
-  OpenCommand(MainWindow& form, FileDialog* dialog);
+  OpenCommand(MainWindow& window, FileDialog* dialog);
   void SetFileDialog(FileDialog* dialog) { dialog_ = dialog; }
 
-  // The click of MenuFileOpen.
-  void MenuFileOpen_Click();
+  // The click of OpenAction.
+  void OpenLogs();
 
   // The program is ending: the batch in progress starts no further file.
   void EndBatch() { ending_ = true; }
@@ -101,7 +101,7 @@ class OpenCommand : public DecodeRunListener {
   void FillQueue(const QString& names);
   void DecodeQueue();
 
-  MainWindow& form_;
+  MainWindow& window_;
   FileDialog* dialog_;
   QStringList queue_;
   QString current_file_;

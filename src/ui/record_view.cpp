@@ -19,40 +19,40 @@ QString PositionText(std::int64_t position, std::int64_t record_count) {
   return QStringLiteral("#%1 / %2").arg(position).arg(record_count);
 }
 
-RecordView::RecordView(MainWindow& form) : form_(form) {
-  QScrollBar* bar = form_.HScroll1();
+RecordView::RecordView(MainWindow& window) : window_(window) {
+  QScrollBar* bar = window_.RecordScrollBar();
   // Tracking is off: while the thumb is dragged, the record is shown when it is released.
-  connect(bar, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
+  connect(bar, &QScrollBar::valueChanged, this, [this] { OnRecordPositionChanged(); });
   bar->setFocusPolicy(Qt::StrongFocus);
   bar->installEventFilter(this);
 }
 
 void RecordView::ShowRecord(std::int64_t n) {
-  const Decoder& decoder = form_.decoder();
+  const Decoder& decoder = window_.decoder();
   if (n < 1 || n > decoder.RecordCount()) {
-    for (int ch = 0; ch < kChannelCount; ++ch) form_.Text1(ch)->setText(QString());
-    form_.Label3()->ShowText(QString());
+    for (int ch = 0; ch < kChannelCount; ++ch) window_.ValueBox(ch)->setText(QString());
+    window_.UptimeLine()->ShowText(QString());
     return;
   }
   const auto& values = decoder.Records(n).Values;
-  const char separator = form_.DecimalSeparator();
+  const char separator = window_.DecimalSeparator();
   for (int ch = 0; ch < kChannelCount; ++ch) {
     const double v = values[static_cast<std::size_t>(ch)];
-    form_.Text1(ch)->setText(ToQString(DisplayText(ch, v, separator)));
-    if (ch == channel::kTickCountLow) form_.Label3()->ShowText(ToQString(UptimeText(v)));
+    window_.ValueBox(ch)->setText(ToQString(DisplayText(ch, v, separator)));
+    if (ch == channel::kTickCountLow) window_.UptimeLine()->ShowText(ToQString(UptimeText(v)));
   }
 }
 
-void RecordView::HScroll1_Change() {
-  const int position = form_.HScroll1()->value();
-  form_.Text2()->setText(PositionText(position, form_.decoder().RecordCount()));
+void RecordView::OnRecordPositionChanged() {
+  const int position = window_.RecordScrollBar()->value();
+  window_.RecordPosition()->setText(PositionText(position, window_.decoder().RecordCount()));
   ShowRecord(position);
 }
 
 void RecordView::RunFinished(std::int64_t record_count) {
-  QScrollBar* bar = form_.HScroll1();
+  QScrollBar* bar = window_.RecordScrollBar();
   bar->setEnabled(true);
-  form_.Text2()->setText(PositionText(bar->value(), record_count));
+  window_.RecordPosition()->setText(PositionText(bar->value(), record_count));
   // Without records the range holds only 0: nothing outside the batch can be chosen.
   const int last = record_count > INT32_MAX ? INT32_MAX : static_cast<int>(record_count);
   {
@@ -60,16 +60,16 @@ void RecordView::RunFinished(std::int64_t record_count) {
     bar->setRange(last >= 1 ? 1 : 0, last);
   }
   // As a click on the channel's button: caption, highlight and chart name the same channel.
-  form_.SelectChartChannel(kRunEndChartChannel);
-  HScroll1_Change();
+  window_.SelectChartChannel(kRunEndChartChannel);
+  OnRecordPositionChanged();
 }
 
 bool RecordView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != form_.HScroll1() || event->type() != QEvent::KeyPress) {
+  if (watched != window_.RecordScrollBar() || event->type() != QEvent::KeyPress) {
     return QObject::eventFilter(watched, event);
   }
   // Handled here rather than by the scroll bar, whose horizontal arrow keys run backwards.
-  QScrollBar* bar = form_.HScroll1();
+  QScrollBar* bar = window_.RecordScrollBar();
   switch (static_cast<QKeyEvent*>(event)->key()) {
     case Qt::Key_Left:
     case Qt::Key_Up:

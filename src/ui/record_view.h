@@ -21,13 +21,13 @@ QString PositionText(std::int64_t position, std::int64_t record_count);
 // navigation, chart and view at the end of every run.
 class RecordView : public QObject, public DecodeRunListener {
  public:
-  explicit RecordView(MainWindow& form);
+  explicit RecordView(MainWindow& window);
 
   // Writes the 31 value boxes and the uptime line for record n; a position outside the batch
   // (none decoded yet, or beyond the records decoded so far) shows empty boxes.
   void ShowRecord(std::int64_t n);
   // The scroll bar's change: the position text, then the record at the position.
-  void HScroll1_Change();
+  void OnRecordPositionChanged();
 
   void RunStarted() override {}
   void FrameDone() override {}
@@ -40,7 +40,7 @@ class RecordView : public QObject, public DecodeRunListener {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  MainWindow& form_;
+  MainWindow& window_;
 };
 
 }  // namespace oribi2::ui

@@ -24,7 +24,7 @@ inline const QColor kAboutGrey(224, 224, 224);
 inline const QColor kAddressBlue(0, 0, 255);
 
 inline constexpr double kRegularPoints = 8.25;
-inline constexpr double kFrame1CaptionPoints = 9.75;
+inline constexpr double kChartCaptionPoints = 9.75;
 inline constexpr double kAboutTitlePoints = 13.5;
 
 // The sans-serif family the windows use: a narrow DejaVu face where the platform has one, since

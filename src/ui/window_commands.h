@@ -13,7 +13,7 @@ class MainWindow;
 // pointer first, then the run-end refresh) and connects the menu actions.
 class WindowCommands {
  public:
-  explicit WindowCommands(MainWindow& form);
+  explicit WindowCommands(MainWindow& window);
 
   OpenCommand& Open() { return open_; }
   RecordView& View() { return view_; }

@@ -16,51 +16,55 @@ namespace {
 using AboutDialogTest = WindowFixture;
 
 TEST_F(AboutDialogTest, ShowsTitleVersionAndAddresses) {
-  form_->MnuInfo()->trigger();
-  ui::AboutDialog* info = form_->AboutBox();
-  ASSERT_NE(info, nullptr);
-  EXPECT_TRUE(info->isVisible());
-  EXPECT_FALSE(info->isModal());
-  EXPECT_EQ(info->windowTitle(), "Info");
-  EXPECT_EQ(info->size(), QSize(323, 184));
-  EXPECT_EQ(info->palette().color(QPalette::Window), ui::kAboutGrey);
-  EXPECT_EQ(info->Label1()->text(), "Oribi-2 Telemetry Decoder");
-  EXPECT_EQ(info->Label2()->text(), "Version 0.4    (June 22, 2013)");
-  EXPECT_EQ(info->Label2()->parentWidget(), info->Frame1());
-  EXPECT_TRUE(info->Frame1()->title().isEmpty());
-  EXPECT_EQ(info->Label6()->text(), "Homepage:");
-  EXPECT_EQ(info->Label7()->text(), "e-mail:");
-  for (const QLabel* address : {info->Label4(), info->Label5()}) {
+  Action("AboutAction")->trigger();
+  ui::AboutDialog* about = OpenAboutDialog();
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(about->isVisible());
+  EXPECT_FALSE(about->isModal());
+  EXPECT_EQ(about->windowTitle(), "Info");
+  EXPECT_EQ(about->size(), QSize(323, 184));
+  EXPECT_EQ(about->palette().color(QPalette::Window), ui::kAboutGrey);
+  const auto label = [&](const char* name) { return Find<QLabel>(*about, name); };
+  EXPECT_EQ(label("Title")->text(), "Oribi-2 Telemetry Decoder");
+  EXPECT_EQ(label("VersionLine")->text(), "Version 0.4    (June 22, 2013)");
+  const QGroupBox* version_frame = Find<QGroupBox>(*about, "VersionFrame");
+  EXPECT_EQ(label("VersionLine")->parentWidget(), version_frame);
+  EXPECT_TRUE(version_frame->title().isEmpty());
+  EXPECT_EQ(label("HomepageCaption")->text(), "Homepage:");
+  EXPECT_EQ(label("EmailCaption")->text(), "e-mail:");
+  for (const QLabel* address : {label("Homepage"), label("Email")}) {
     EXPECT_FALSE(address->text().isEmpty());
     EXPECT_TRUE(address->font().underline());
     EXPECT_EQ(address->palette().color(QPalette::WindowText), ui::kAddressBlue);
     EXPECT_EQ(address->textFormat(), Qt::PlainText);
     EXPECT_FALSE(address->openExternalLinks());
   }
-  ASSERT_FALSE(info->Image1()->pixmap().isNull());
-  EXPECT_EQ(info->Image1()->pixmap().size(), QSize(64, 64));
-  EXPECT_EQ(info->Image1()->frameShape(), QFrame::Box);
-  info->close();
+  const QLabel* picture = label("Picture");
+  ASSERT_FALSE(picture->pixmap().isNull());
+  EXPECT_EQ(picture->pixmap().size(), QSize(64, 64));
+  EXPECT_EQ(picture->frameShape(), QFrame::Box);
+  about->close();
 }
 
-TEST_F(AboutDialogTest, ASecondInfoKeepsTheSameBoxAndAClosedOneComesBackNew) {
-  form_->show();
-  form_->MnuInfo()->trigger();
-  QPointer<ui::AboutDialog> first = form_->AboutBox();
-  form_->MnuInfo()->trigger();
-  EXPECT_EQ(form_->AboutBox(), first.data());
-  EXPECT_EQ(form_->findChildren<ui::AboutDialog*>().size(), 1);
+TEST_F(AboutDialogTest, ASecondAboutKeepsTheSameBoxAndAClosedOneComesBackNew) {
+  window_->show();
+  Action("AboutAction")->trigger();
+  QPointer<ui::AboutDialog> first = OpenAboutDialog();
+  Action("AboutAction")->trigger();
+  EXPECT_EQ(OpenAboutDialog(), first.data());
+  EXPECT_EQ(window_->findChildren<ui::AboutDialog*>().size(), 1);
 
   first->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(first.isNull());
-  EXPECT_EQ(form_->AboutBox(), nullptr);
+  EXPECT_EQ(OpenAboutDialog(), nullptr);
 
-  form_->MnuInfo()->trigger();
-  ASSERT_NE(form_->AboutBox(), nullptr);
-  EXPECT_EQ(form_->AboutBox()->Label2()->text(), "Version 0.4    (June 22, 2013)");
-  EXPECT_EQ(form_->findChildren<ui::AboutDialog*>().size(), 1);
-  form_->AboutBox()->close();
+  Action("AboutAction")->trigger();
+  ASSERT_NE(OpenAboutDialog(), nullptr);
+  EXPECT_EQ(Find<QLabel>(*OpenAboutDialog(), "VersionLine")->text(),
+            "Version 0.4    (June 22, 2013)");
+  EXPECT_EQ(window_->findChildren<ui::AboutDialog*>().size(), 1);
+  OpenAboutDialog()->close();
 }
 
 }  // namespace
