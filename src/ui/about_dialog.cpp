@@ -9,6 +9,7 @@
 #include "decoding/message_sink.h"
 #include "ui/program_icon.h"
 #include "ui/ui_style.h"
+#include "ui/window_layout.h"
 
 namespace oribi2::ui {
 
@@ -17,7 +18,7 @@ namespace {
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& twips) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(TwipRect(twips.x(), twips.y(), twips.width(), twips.height()));
+  label->setGeometry(Px(twips));
   return label;
 }
 
@@ -31,7 +32,7 @@ AboutDialog::AboutDialog(QWidget* parent)
   setWindowIcon(ProgramIcon());
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose);
-  setFixedSize(Px(4845), Px(2760));
+  setFixedSize(Px(kAboutDialogTwips));
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, kAboutGrey);
   for (auto role : {QPalette::WindowText, QPalette::Text}) {
@@ -45,10 +46,10 @@ AboutDialog::AboutDialog(QWidget* parent)
 
   const QString title =
       QString::fromLatin1(kProgramTitle.data(), static_cast<qsizetype>(kProgramTitle.size()));
-  QLabel* title_label = MakeLabel(this, "Title", title, QRect(120, 120, 4095, 375));
+  QLabel* title_label = MakeLabel(this, "Title", title, kAboutTitleTwips);
   title_label->setFont(ShrinkToFit(UiFont(kAboutTitlePoints), {{title, title_label->width()}}));
 
-  QLabel* picture = MakeLabel(this, "Picture", QString(), QRect(3720, 960, 1020, 1020));
+  QLabel* picture = MakeLabel(this, "Picture", QString(), kAboutPictureTwips);
   picture->setFrameStyle(QFrame::Box | QFrame::Plain);
   picture->setLineWidth(1);
   picture->setAlignment(Qt::AlignCenter);
@@ -56,19 +57,18 @@ AboutDialog::AboutDialog(QWidget* parent)
 
   auto* version_frame = new QGroupBox(this);
   version_frame->setObjectName(QStringLiteral("VersionFrame"));
-  version_frame->setGeometry(TwipRect(120, 1320, 3375, 615));
+  version_frame->setGeometry(Px(kAboutVersionFrameTwips));
   QLabel* version = MakeLabel(version_frame, "VersionLine", QString::fromLatin1(kVersionLine),
-                              QRect(120, 240, 3135, 255));
+                              kAboutVersionLineTwips);
   version->setAlignment(Qt::AlignCenter);
 
   QLabel* homepage_caption =
-      MakeLabel(this, "HomepageCaption", QStringLiteral("Homepage:"), QRect(120, 2160, 855, 255));
+      MakeLabel(this, "HomepageCaption", QStringLiteral("Homepage:"), kAboutHomepageCaptionTwips);
   QLabel* homepage =
-      MakeLabel(this, "Homepage", QString::fromLatin1(kHomepage), QRect(1080, 2160, 1815, 255));
+      MakeLabel(this, "Homepage", QString::fromLatin1(kHomepage), kAboutHomepageTwips);
   QLabel* email_caption =
-      MakeLabel(this, "EmailCaption", QStringLiteral("e-mail:"), QRect(120, 2400, 615, 255));
-  QLabel* email =
-      MakeLabel(this, "Email", QString::fromLatin1(kEmail), QRect(1080, 2400, 1815, 255));
+      MakeLabel(this, "EmailCaption", QStringLiteral("e-mail:"), kAboutEmailCaptionTwips);
+  QLabel* email = MakeLabel(this, "Email", QString::fromLatin1(kEmail), kAboutEmailTwips);
 
   std::vector<std::pair<QString, int>> fits;
   for (QLabel* label : {version, homepage, email, homepage_caption, email_caption}) {

@@ -21,15 +21,14 @@
 #include "ui/record_view.h"
 #include "ui/ui_style.h"
 #include "ui/window_commands.h"
+#include "ui/window_layout.h"
 
 namespace oribi2::ui {
 
 namespace {
 
-// Records whose position text the position box shows whole, and the room left between it and
-// the status line.
+// Records whose position text the position box shows whole.
 constexpr std::int64_t kMostRecords = 10'000'000;
-constexpr int kStatusToPositionGap = 345;
 
 QString ProgramTitle() {
   return QString::fromLatin1(kProgramTitle.data(), static_cast<qsizetype>(kProgramTitle.size()));
@@ -97,16 +96,15 @@ void MainWindow::BuildMenus() {
 void MainWindow::BuildClientArea() {
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("ClientArea"));
-  client->setFixedSize(Px(10920), Px(10200));
+  client->setFixedSize(Px(kClientAreaTwips));
   setCentralWidget(client);
   const QFont regular = UiFont(kRegularPoints);
 
-  // It runs past the right edge on purpose: the line spans the whole width.
   menu_rule_ = new QFrame(client);
   menu_rule_->setObjectName(QStringLiteral("MenuRule"));
   menu_rule_->setFrameStyle(QFrame::HLine | QFrame::Plain);
   menu_rule_->setLineWidth(1);
-  menu_rule_->setGeometry(0, Px(120), Px(13560), 1);
+  menu_rule_->setGeometry(0, Px(kMenuRuleTopTwips), Px(kMenuRuleWidthTwips), 1);
   UseStandardTextColours(menu_rule_);
 
   panel_ = BuildChannelPanel(client, regular);
@@ -117,19 +115,17 @@ void MainWindow::BuildClientArea() {
 
   chart_group_ = new QGroupBox(client);
   chart_group_->setObjectName(QStringLiteral("ChartGroup"));
-  chart_group_->setGeometry(TwipRect(120, 4920, 10695, 4695));
+  chart_group_->setGeometry(Px(kChartGroupTwips));
   chart_group_->setFont(UiFont(kChartCaptionPoints, true));
   chart_ = new ChannelChart(chart_group_);
   chart_->setObjectName(QStringLiteral("Chart"));
-  chart_->setGeometry(TwipRect(120, 240, 10455, 4335));
+  chart_->setGeometry(Px(kChartTwips));
   chart_->setFont(regular);
   chart_->SetDecimalSeparator(separator_);
 
-  status_line_ =
-      MakeStatusBox(client, "StatusLine", TwipRect(120, 9720, 7935, 285), regular, kCaptionGrey);
-  record_position_ =
-      MakeStatusBox(client, "RecordPosition", TwipRect(8400, 9720, 975, 285), regular,
-                    QApplication::palette("QMenu").color(QPalette::WindowText));
+  status_line_ = MakeStatusBox(client, "StatusLine", Px(kStatusLineTwips), regular, kCaptionGrey);
+  record_position_ = MakeStatusBox(client, "RecordPosition", Px(kRecordPositionTwips), regular,
+                                   QApplication::palette("QMenu").color(QPalette::WindowText));
   record_position_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   // The position grows to its left, as far as its longest text needs; the status line ends
   // before it and the scroll bar keeps its place.
@@ -139,12 +135,12 @@ void MainWindow::BuildClientArea() {
   record_position_->setGeometry(position.right() + 1 - position_width, position.y(), position_width,
                                 position.height());
   QRect status = status_line_->geometry();
-  status.setRight(record_position_->x() - Px(kStatusToPositionGap) - 1);
+  status.setRight(record_position_->x() - Px(kStatusToPositionGapTwips) - 1);
   status_line_->setGeometry(status);
 
   record_scroll_bar_ = new QScrollBar(Qt::Horizontal, client);
   record_scroll_bar_->setObjectName(QStringLiteral("RecordScrollBar"));
-  record_scroll_bar_->setGeometry(TwipRect(9480, 9720, 1335, 375));
+  record_scroll_bar_->setGeometry(Px(kRecordScrollBarTwips));
   record_scroll_bar_->setRange(1, 1);
   record_scroll_bar_->setValue(1);
   record_scroll_bar_->setSingleStep(1);
