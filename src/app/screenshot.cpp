@@ -3,9 +3,7 @@
 // are fewer) and saves the window's picture. The copy keeps the run's table file away from the
 // log.
 #include <QApplication>
-#include <QLineEdit>
 #include <QPixmap>
-#include <QScrollBar>
 #include <QTemporaryDir>
 #include <charconv>
 #include <filesystem>
@@ -53,7 +51,7 @@ int main(int argc, char* argv[]) {
     std::cerr << "no records in " << argv[1] << "\n";
     return 1;
   }
-  window.RecordScrollBar()->setValue(record);
+  window.SetRecordPosition(record);
   QApplication::processEvents();
   if (!window.grab().save(QString::fromLocal8Bit(argv[2]))) {
     std::cerr << "cannot write " << argv[2] << "\n";

@@ -1,8 +1,5 @@
 #include "ui/file_commands.h"
 
-#include <QLabel>
-#include <QLineEdit>
-
 #include "exports/mag_table.h"
 #include "exports/tlm_report.h"
 #include "ui/main_window.h"
@@ -20,27 +17,26 @@ std::string Text(const QString& text) { return text.toLocal8Bit().toStdString();
 
 void FileCommands::WriteReportFile() {
   if (open_.CurrentFile().isEmpty()) {
-    window_.StatusLine()->setText(kNoInputFile);
+    window_.ShowStatus(kNoInputFile);
     return;
   }
   // The report shows what the panel shows.
   PanelRows rows;
   for (int ch = 0; ch < kReportChannels; ++ch) {
-    rows[static_cast<std::size_t>(ch)] = {Text(window_.ChannelName(ch)->text()),
-                                          Text(window_.ValueBox(ch)->text()),
-                                          Text(window_.UnitLabel(ch)->text())};
+    const ChannelRowText row = window_.RowText(ch);
+    rows[static_cast<std::size_t>(ch)] = {Text(row.name), Text(row.value), Text(row.unit)};
   }
   std::string error;
   const auto path =
       WriteTlmReport(ToPath(open_.CurrentFile()), rows, window_.decoder().Logs(), error);
-  window_.StatusLine()->setText(
-      error.empty() ? ToQString(path) + QStringLiteral(" written")
-                    : ToQString(path) + QStringLiteral(": not written: ") + ToQString(error));
+  window_.ShowStatus(error.empty()
+                         ? ToQString(path) + QStringLiteral(" written")
+                         : ToQString(path) + QStringLiteral(": not written: ") + ToQString(error));
 }
 
 void FileCommands::WriteMagTableFile() {
   if (open_.CurrentFile().isEmpty()) {
-    window_.StatusLine()->setText(kNoInputFile);
+    window_.ShowStatus(kNoInputFile);
     return;
   }
   const Decoder& decoder = window_.decoder();
@@ -49,8 +45,7 @@ void FileCommands::WriteMagTableFile() {
       WriteMagTable(ToPath(open_.CurrentFile()), decoder.Store(), decoder.RecordCount(),
                     window_.DecimalSeparator(), decoder.Logs(), error);
   if (!error.empty()) {
-    window_.StatusLine()->setText(ToQString(path) + QStringLiteral(": not written: ") +
-                                  ToQString(error));
+    window_.ShowStatus(ToQString(path) + QStringLiteral(": not written: ") + ToQString(error));
   }
 }
 

@@ -5,9 +5,9 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ui/program_icon.h"
+#include "ui/qt_paths.h"
 #include "ui/record_view.h"
 #include "ui/ui_style.h"
 #include "ui/window_commands.h"
@@ -29,6 +30,8 @@ namespace {
 
 // Records whose position text the position box shows whole.
 constexpr std::int64_t kMostRecords = 10'000'000;
+// Records that Page Up and Page Down step over.
+constexpr int kPageRecords = 10;
 
 QString ProgramTitle() {
   return QString::fromLatin1(kProgramTitle.data(), static_cast<qsizetype>(kProgramTitle.size()));
@@ -63,9 +66,9 @@ MainWindow::MainWindow(Decoder& decoder, QWidget* parent)
   BuildClientArea();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-  // Loading: the labels, then the run listeners (busy pointer first, then the refresh).
   ShowChannelNames();
   commands_ = std::make_unique<WindowCommands>(*this);
+  ConnectMenus();
 }
 
 MainWindow::~MainWindow() = default;
@@ -91,6 +94,14 @@ void MainWindow::BuildMenus() {
 
   connect(exit_action_, &QAction::triggered, this, &MainWindow::Exit);
   connect(about_action_, &QAction::triggered, this, &MainWindow::ShowAboutDialog);
+}
+
+void MainWindow::ConnectMenus() {
+  connect(open_action_, &QAction::triggered, this, [this] { commands_->Open().OpenLogs(); });
+  connect(write_report_action_, &QAction::triggered, this,
+          [this] { commands_->Files().WriteReportFile(); });
+  connect(write_mag_table_action_, &QAction::triggered, this,
+          [this] { commands_->Files().WriteMagTableFile(); });
 }
 
 void MainWindow::BuildClientArea() {
@@ -148,14 +159,37 @@ void MainWindow::BuildClientArea() {
   // The record changes when the thumb is released, not while it is dragged.
   record_scroll_bar_->setTracking(false);
   record_scroll_bar_->setEnabled(false);
+  record_scroll_bar_->setFocusPolicy(Qt::StrongFocus);
+  record_scroll_bar_->installEventFilter(this);
+  connect(record_scroll_bar_, &QScrollBar::valueChanged, this, &MainWindow::RecordPositionChanged);
 }
 
 void MainWindow::ShowChannelNames() { ui::ShowChannelNames(panel_); }
 
+void MainWindow::ShowValues(const std::array<QString, kChannelCount>& texts) {
+  for (int ch = 0; ch < kChannelCount; ++ch)
+    panel_.value_boxes[Index(ch)]->setText(texts[Index(ch)]);
+}
+
+void MainWindow::ClearValues() {
+  for (FittedLineEdit* box : panel_.value_boxes) box->setText(QString());
+}
+
+void MainWindow::ShowUptime(const QString& text) { panel_.uptime_line->ShowText(text); }
+
+void MainWindow::ShowFileBeingDecoded(const QString& path) {
+  panel_.uptime_line->ShowText(QStringLiteral("File: ") + ShownName(path));
+}
+
+ChannelRowText MainWindow::RowText(int ch) const {
+  return {panel_.channel_names[Index(ch)]->text(), panel_.value_boxes[Index(ch)]->text(),
+          panel_.unit_labels[Index(ch)]->text()};
+}
+
 void MainWindow::OnChartChoiceClicked(int ch) {
-  chart_group_->setTitle(ChannelName(ch)->text());
+  chart_group_->setTitle(panel_.channel_names[Index(ch)]->text());
   for (int i = 0; i < kChannelCount; ++i) {
-    QLineEdit* box = ValueBox(i);
+    FittedLineEdit* box = panel_.value_boxes[Index(i)];
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, i == ch ? kHighlightYellow : kValueWhite);
     box->setPalette(palette);
@@ -164,7 +198,7 @@ void MainWindow::OnChartChoiceClicked(int ch) {
 }
 
 void MainWindow::SelectChartChannel(int ch) {
-  ChartChoice(ch)->setChecked(true);
+  panel_.chart_choices[Index(ch)]->setChecked(true);
   OnChartChoiceClicked(ch);
 }
 
@@ -175,6 +209,66 @@ void MainWindow::ChartChannel(int ch) {
     values[static_cast<std::size_t>(i - 1)] = decoder_.Records(i).Values[Index(ch)];
   }
   chart_->SetRows(std::move(values));
+}
+
+void MainWindow::ShowStatus(const QString& text) { status_line_->setText(text); }
+
+void MainWindow::ShowStatus(const QString& text, const QString& details) {
+  status_line_->setText(text);
+  status_line_->SetDetails(details);
+}
+
+QString MainWindow::StatusText() const { return status_line_->text(); }
+
+void MainWindow::ShowRecordPosition(std::int64_t position, std::int64_t record_count) {
+  record_position_->setText(PositionText(position, record_count));
+}
+
+int MainWindow::RecordPosition() const { return record_scroll_bar_->value(); }
+
+void MainWindow::SetRecordPosition(int position) { record_scroll_bar_->setValue(position); }
+
+void MainWindow::SetRecordRange(int first, int last) {
+  record_scroll_bar_->setEnabled(true);
+  const QSignalBlocker quiet(record_scroll_bar_);
+  record_scroll_bar_->setRange(first, last);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == record_scroll_bar_ && event->type() == QEvent::KeyPress &&
+      MoveByKey(static_cast<QKeyEvent*>(event)->key())) {
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::MoveByKey(int key) {
+  // Here rather than in the scroll bar, whose horizontal arrow keys run backwards.
+  QScrollBar* bar = record_scroll_bar_;
+  switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      bar->setValue(bar->value() - 1);
+      return true;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      bar->setValue(bar->value() + 1);
+      return true;
+    case Qt::Key_PageUp:
+      bar->setValue(bar->value() - kPageRecords);
+      return true;
+    case Qt::Key_PageDown:
+      bar->setValue(bar->value() + kPageRecords);
+      return true;
+    case Qt::Key_Home:
+      bar->setValue(bar->minimum());
+      return true;
+    case Qt::Key_End:
+      bar->setValue(bar->maximum());
+      return true;
+    default:
+      return false;
+  }
 }
 
 void MainWindow::ShowAboutDialog() {

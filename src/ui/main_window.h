@@ -2,6 +2,9 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QString>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -14,19 +17,24 @@
 class QAction;
 class QFrame;
 class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QMenu;
-class QRadioButton;
 class QScrollBar;
 
 namespace oribi2::ui {
 
 class WindowCommands;
 
-// The main window: menus, the channel panel, the chart group and the bottom line. Commands
-// that other parts of the window add (Open, the TLM and magnetometer files, the record view)
-// reach its controls through the accessors and connect to the menu actions themselves.
+// A channel's row as the panel shows it.
+struct ChannelRowText {
+  QString name;
+  QString value;
+  QString unit;
+};
+
+// The main window: menus, the channel panel, the chart and the bottom line with the status,
+// the record position and the scroll bar that moves through the records. Its controls are its
+// own: the commands (Open, the record view, the "TLM File" menu) show what they have to show
+// through the methods below, and its menu actions call them.
 class MainWindow : public QMainWindow, public MessageSink {
   Q_OBJECT
 
@@ -38,54 +46,64 @@ class MainWindow : public QMainWindow, public MessageSink {
   Decoder& decoder() const { return decoder_; }
   char DecimalSeparator() const { return separator_; }
 
-  QGroupBox* ChartGroup() const { return chart_group_; }
-  QGroupBox* ChannelGroup(Group group) const { return panel_.GroupBox(group); }
-  QRadioButton* ChartChoice(int ch) const { return panel_.chart_choices[Index(ch)]; }
-  QLabel* ChannelName(int ch) const { return panel_.channel_names[Index(ch)]; }
-  FittedLineEdit* ValueBox(int ch) const { return panel_.value_boxes[Index(ch)]; }
-  QLabel* UnitLabel(int ch) const { return panel_.unit_labels[Index(ch)]; }
-  ElidedLabel* UptimeLine() const { return panel_.uptime_line; }
-  FittedLineEdit* RecordPosition() const { return record_position_; }
-  FittedLineEdit* StatusLine() const { return status_line_; }
-  QScrollBar* RecordScrollBar() const { return record_scroll_bar_; }
-  QFrame* MenuRule() const { return menu_rule_; }
-  ChannelChart* Chart() const { return chart_; }
-  QWidget* ClientArea() const { return centralWidget(); }
-
-  QMenu* FileMenu() const { return file_menu_; }
-  QAction* OpenAction() const { return open_action_; }
-  QAction* ExitAction() const { return exit_action_; }
-  QMenu* ExportMenu() const { return export_menu_; }
-  QAction* WriteReportAction() const { return write_report_action_; }
-  QAction* WriteMagTableAction() const { return write_mag_table_action_; }
-  QAction* AboutAction() const { return about_action_; }
-
   // Open, the record view and the "TLM File" menu.
   WindowCommands& Commands() const { return *commands_; }
 
-  // The about box while it is open, else null.
-  AboutDialog* AboutDialogShown() const { return about_dialog_; }
-
+  // Every channel's name and unit, from the channel table.
   void ShowChannelNames();
-  // Names the chart after channel `ch`, highlights its value box and charts it.
-  void OnChartChoiceClicked(int ch);
-  // A click on ChartChoice(ch), from code: the button chosen, then OnChartChoiceClicked.
+  // Every channel's value text, indexed by channel number.
+  void ShowValues(const std::array<QString, kChannelCount>& texts);
+  void ClearValues();
+  // The uptime of the record on show, in the line below the counters.
+  void ShowUptime(const QString& text);
+  // The same line, while the log at `path` is being decoded.
+  void ShowFileBeingDecoded(const QString& path);
+  ChannelRowText RowText(int ch) const;
+
+  // What a click on channel `ch`'s chart button does, from code: the button chosen, the chart's
+  // group box named after the channel, its value box highlighted and the channel charted.
   void SelectChartChannel(int ch);
   // Charts channel `ch` over records 1 to RecordCount of the decoder.
   void ChartChannel(int ch);
+
+  // The status line; `details`, when given, is its tooltip until its text changes.
+  void ShowStatus(const QString& text);
+  void ShowStatus(const QString& text, const QString& details);
+  QString StatusText() const;
+
+  // "#7 / 120" beside the scroll bar.
+  void ShowRecordPosition(std::int64_t position, std::int64_t record_count);
+  // The record the scroll bar stands at.
+  int RecordPosition() const;
+  // Moves the scroll bar as the user would: RecordPositionChanged follows.
+  void SetRecordPosition(int position);
+  // Enables the scroll bar over records `first` to `last`. A position outside them moves to
+  // the nearest end without RecordPositionChanged.
+  void SetRecordRange(int first, int last);
 
   // Shows the about box, or brings the open one to the front.
   void ShowAboutDialog();
 
   void ShowInformation(std::string_view text) override;
 
+ signals:
+  // The scroll bar has come to rest on another record. While its thumb is dragged, that is
+  // when it is released.
+  void RecordPositionChanged();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // With the scroll bar focused: arrows step one record, Page Up and Page Down ten, Home and
+  // End go to the first and last.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   static std::size_t Index(int ch) { return static_cast<std::size_t>(ch); }
   void BuildMenus();
   void BuildClientArea();
+  void ConnectMenus();
+  void OnChartChoiceClicked(int ch);
+  bool MoveByKey(int key);
   void Exit();
 
   Decoder& decoder_;

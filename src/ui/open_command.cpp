@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -163,11 +162,11 @@ void OpenCommand::OpenLogs() {
   if (batch_running_) {
     // Starting a batch inside a batch would pull the records from under the running one.
     own_status_ = QStringLiteral("A batch is being decoded: Open is not available until it ends");
-    window_.StatusLine()->setText(own_status_);
+    window_.ShowStatus(own_status_);
     return;
   }
   window_.ShowChannelNames();
-  for (int ch = 0; ch < kChannelCount; ++ch) window_.ValueBox(ch)->setText(QString());
+  window_.ClearValues();
   window_.decoder().StartBatch();
 
   const FileChoice choice = dialog_ != nullptr ? dialog_->Choose() : FileChoice{};
@@ -212,7 +211,7 @@ void OpenCommand::DecodeQueue() {
   for (const QString& name : queue_) logs.push_back(ToPath(name));
   window_.decoder().SetBatchLogs(logs);
   own_status_.clear();
-  window_.StatusLine()->setText(own_status_);
+  window_.ShowStatus(own_status_);
   std::int64_t rejected = 0;
   // One line per log and per failure, for the status line's tooltip.
   QStringList details;
@@ -220,7 +219,7 @@ void OpenCommand::DecodeQueue() {
   qsizetype decoded = 0;
   for (qsizetype k = 0; k < count && !ending_; ++k) {
     current_file_ = queue_[k];
-    window_.UptimeLine()->ShowText(QStringLiteral("File: ") + ShownName(current_file_));
+    window_.ShowFileBeingDecoded(current_file_);
     QCoreApplication::processEvents();
     if (ending_) break;
     const bool ok = window_.decoder().DecodeLogFile(ToPath(current_file_));
@@ -242,15 +241,14 @@ void OpenCommand::DecodeQueue() {
   if (ending_) return;
   // A failure stays on show, and so does what another command reported during the batch;
   // otherwise a one-line summary of the batch.
-  if (latest_failure.isEmpty() && window_.StatusLine()->text() != own_status_) return;
+  if (latest_failure.isEmpty() && window_.StatusText() != own_status_) return;
   const QString summary = QStringLiteral("%1 file(s), %2 records, %3 frames rejected")
                               .arg(decoded)
                               .arg(window_.decoder().RecordCount())
                               .arg(rejected);
   own_status_ = latest_failure.isEmpty() ? summary : latest_failure;
-  window_.StatusLine()->setText(own_status_);
   details.prepend(summary);
-  window_.StatusLine()->SetDetails(details.join(QLatin1Char('\n')));
+  window_.ShowStatus(own_status_, details.join(QLatin1Char('\n')));
 }
 
 void OpenCommand::SetBusy(bool busy) {

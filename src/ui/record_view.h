@@ -26,18 +26,13 @@ class RecordView : public QObject, public DecodeRunListener {
   // Writes the 31 value boxes and the uptime line for record n; a position outside the batch
   // (none decoded yet, or beyond the records decoded so far) shows empty boxes.
   void ShowRecord(std::int64_t n);
-  // The scroll bar's change: the position text, then the record at the position.
+  // The position text, then the record at the position.
   void OnRecordPositionChanged();
 
   void RunStarted() override {}
   void FrameDone() override {}
   // The run-end refresh.
   void RunFinished(std::int64_t record_count) override;
-
- protected:
-  // With the scroll bar focused: arrows step one record, Page Up and Page Down ten, Home and
-  // End go to the first and last.
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   MainWindow& window_;

@@ -60,7 +60,7 @@ TEST_F(WindowBatchTest, NoOutputReplacesALogOfTheBatch) {
   EXPECT_EQ(ReadFile(dir_ / "p_mag.csv"), mag_named);
   EXPECT_TRUE(Status().contains(refused)) << Status().toStdString();
   // The later exports too: the magnetometer table of the last log, p.kss, is p_mag.csv.
-  StatusLine()->clear();
+  window_->ShowStatus(QString());
   window_->Commands().Files().WriteMagTableFile();
   EXPECT_EQ(ReadFile(dir_ / "p_mag.csv"), mag_named);
   EXPECT_TRUE(Status().contains(refused)) << Status().toStdString();

@@ -31,7 +31,7 @@ class FileCommandsTest : public WindowFixture {
 TEST_F(FileCommandsTest, WithoutAnInputFileNothingIsWritten) {
   Files().WriteReportFile();
   EXPECT_EQ(StatusLine()->text(), "no input file");
-  StatusLine()->clear();
+  window_->ShowStatus(QString());
   Files().WriteMagTableFile();
   EXPECT_EQ(StatusLine()->text(), "no input file");
   EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
@@ -54,7 +54,7 @@ TEST_F(FileCommandsTest, TheReportWritesWhatThePanelShows) {
 
 TEST_F(FileCommandsTest, TheMagTableHoldsTheBatchAndLeavesTheStatusLine) {
   OpenLog("pass1.kss", 3);
-  StatusLine()->setText("before");
+  window_->ShowStatus("before");
   Files().WriteMagTableFile();
   const auto lines = ReadCrLfLines(dir_ / "pass1_mag.csv");
   ASSERT_EQ(lines.size(), 4u);

@@ -156,7 +156,7 @@ TEST_P(PositionBoxTest, ShowsTheWholePositionRightAligned) {
     RecordScrollBar()->setValue(static_cast<int>(records));
   } else {
     // Too many to decode here: the text the view writes for the last of them.
-    RecordPosition()->setText(ui::PositionText(records, records));
+    window_->ShowRecordPosition(records, records);
   }
   ui::FittedLineEdit& box = *RecordPosition();
   const QString expected = QStringLiteral("#%1 / %1").arg(records);
@@ -188,7 +188,7 @@ TEST_F(PanelTest, ALongStatusIsCutInTheMiddleWithTheWholeTextInTheTooltip) {
   ui::FittedLineEdit& status = *StatusLine();
   const QString text = QStringLiteral("/home/operator/ground-station/archive/passes/2024/03/") +
                        QStringLiteral("2024-03-15.kss: cannot open: No such file or directory");
-  status.setText(text);
+  window_->ShowStatus(text);
   ASSERT_TRUE(status.Elided());
   const QString shown = status.DisplayedText();
   const qsizetype cut = shown.indexOf(kEllipsis);
@@ -199,15 +199,17 @@ TEST_F(PanelTest, ALongStatusIsCutInTheMiddleWithTheWholeTextInTheTooltip) {
   ExpectDraws(status, shown);
   EXPECT_EQ(status.toolTip(), text);
 
-  status.setText(QStringLiteral("short"));
+  window_->ShowStatus(QStringLiteral("short"));
   EXPECT_FALSE(status.Elided());
   EXPECT_TRUE(status.toolTip().isEmpty());
 }
 
 TEST_F(PanelTest, ALongFileLineIsCutInTheMiddleWithTheWholeTextInTheTooltip) {
   ui::ElidedLabel& label = *UptimeLine();
-  const QString text = QStringLiteral("File: /home/operator/ground-station/passes/2024-03-15.kss");
-  label.ShowText(text);
+  const QString path = QStringLiteral("/home/operator/ground-station/passes/2024-03-15.kss");
+  const QString text = "File: " + path;
+  window_->ShowFileBeingDecoded(path);
+  ASSERT_EQ(label.text(), text);
   const QString shown = label.DisplayedText();
   const qsizetype cut = shown.indexOf(kEllipsis);
   ASSERT_GT(cut, 0) << shown.toStdString();
@@ -223,7 +225,7 @@ TEST_F(PanelTest, ALongFileLineIsCutInTheMiddleWithTheWholeTextInTheTooltip) {
   plain.resize(label.size());
   EXPECT_EQ(Picture(label), Picture(plain));
 
-  label.ShowText(QStringLiteral("0d 00:00:02 since last reboot "));
+  window_->ShowUptime(QStringLiteral("0d 00:00:02 since last reboot "));
   EXPECT_EQ(label.DisplayedText(), label.text());
   EXPECT_TRUE(label.toolTip().isEmpty());
 }

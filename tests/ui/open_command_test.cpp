@@ -390,7 +390,7 @@ TEST_F(OpenCommandTest, ExitBetweenTwoFilesStartsNoFurtherFile) {
 
 TEST_F(OpenCommandTest, WhatAnotherCommandReportsDuringABatchStaysOnShow) {
   const auto log = Log("a.kss", 3);
-  BetweenFrames report([&] { StatusLine()->setText("a.tlm: not written: reason"); });
+  BetweenFrames report([&] { window_->ShowStatus("a.tlm: not written: reason"); });
   decoder_.AddRunListener(&report);
   dialog_.choices.push_back({Outcome::kFilesChosen, Q(log)});
   Open().OpenLogs();
