@@ -79,7 +79,7 @@ Batch& BatchOf(std::int64_t count) {
   return *batch;
 }
 
-void BM_FillChartAndDraw(benchmark::State& state) {
+void BM_ChartChannelAndDraw(benchmark::State& state) {
   Batch& batch = BatchOf(state.range(0));
   if (batch.decoder.RecordCount() != state.range(0)) {
     state.SkipWithError("the log did not decode");
@@ -97,7 +97,7 @@ void BM_FillChartAndDraw(benchmark::State& state) {
   state.counters["drawn_points"] = static_cast<double>(chart->DrawnPointCount());
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_FillChartAndDraw)
+BENCHMARK(BM_ChartChannelAndDraw)
     ->Arg(10'000)
     ->Arg(100'000)
     ->Arg(1'000'000)

@@ -11,7 +11,9 @@ class FileCommands {
  public:
   FileCommands(MainWindow& window, const OpenCommand& open) : window_(window), open_(open) {}
 
+  // "Write TLM File": the report of the record the panel shows.
   void WriteReportFile();
+  // "Write Mag File": the magnetometer table of every record of the batch.
   void WriteMagTableFile();
 
  private:

@@ -19,7 +19,6 @@
 
 #include "ui/program_icon.h"
 #include "ui/qt_paths.h"
-#include "ui/record_view.h"
 #include "ui/ui_style.h"
 #include "ui/window_commands.h"
 #include "ui/window_layout.h"
@@ -52,6 +51,10 @@ FittedLineEdit* MakeStatusBox(QWidget* parent, const char* name, const QRect& ge
 }
 
 }  // namespace
+
+QString PositionText(std::int64_t position, std::int64_t record_count) {
+  return QStringLiteral("#%1 / %2").arg(position).arg(record_count);
+}
 
 MainWindow::MainWindow(Decoder& decoder, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -91,12 +94,11 @@ void MainWindow::BuildMenus() {
   // A command on the bar itself, without a drop-down.
   about_action_ = bar->addAction(QStringLiteral("Info"));
   about_action_->setObjectName(QStringLiteral("AboutAction"));
-
-  connect(exit_action_, &QAction::triggered, this, &MainWindow::Exit);
-  connect(about_action_, &QAction::triggered, this, &MainWindow::ShowAboutDialog);
 }
 
 void MainWindow::ConnectMenus() {
+  connect(exit_action_, &QAction::triggered, this, &MainWindow::Exit);
+  connect(about_action_, &QAction::triggered, this, &MainWindow::ShowAboutDialog);
   connect(open_action_, &QAction::triggered, this, [this] { commands_->Open().OpenLogs(); });
   connect(write_report_action_, &QAction::triggered, this,
           [this] { commands_->Files().WriteReportFile(); });
@@ -167,8 +169,7 @@ void MainWindow::BuildClientArea() {
 void MainWindow::ShowChannelNames() { ui::ShowChannelNames(panel_); }
 
 void MainWindow::ShowValues(const std::array<QString, kChannelCount>& texts) {
-  for (int ch = 0; ch < kChannelCount; ++ch)
-    panel_.value_boxes[Index(ch)]->setText(texts[Index(ch)]);
+  for (std::size_t i = 0; i < texts.size(); ++i) panel_.value_boxes[i]->setText(texts[i]);
 }
 
 void MainWindow::ClearValues() {

@@ -24,6 +24,9 @@ namespace oribi2::ui {
 
 class WindowCommands;
 
+// "#7 / 120": the position and the number of records.
+QString PositionText(std::int64_t position, std::int64_t record_count);
+
 // A channel's row as the panel shows it.
 struct ChannelRowText {
   QString name;
@@ -71,7 +74,7 @@ class MainWindow : public QMainWindow, public MessageSink {
   void ShowStatus(const QString& text, const QString& details);
   QString StatusText() const;
 
-  // "#7 / 120" beside the scroll bar.
+  // PositionText beside the scroll bar.
   void ShowRecordPosition(std::int64_t position, std::int64_t record_count);
   // The record the scroll bar stands at.
   int RecordPosition() const;
@@ -101,6 +104,7 @@ class MainWindow : public QMainWindow, public MessageSink {
   static std::size_t Index(int ch) { return static_cast<std::size_t>(ch); }
   void BuildMenus();
   void BuildClientArea();
+  // After the commands exist: the menu actions call them.
   void ConnectMenus();
   void OnChartChoiceClicked(int ch);
   bool MoveByKey(int key);

@@ -8,10 +8,6 @@
 
 namespace oribi2::ui {
 
-QString PositionText(std::int64_t position, std::int64_t record_count) {
-  return QStringLiteral("#%1 / %2").arg(position).arg(record_count);
-}
-
 RecordView::RecordView(MainWindow& window) : window_(window) {
   connect(&window_, &MainWindow::RecordPositionChanged, this,
           [this] { OnRecordPositionChanged(); });

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 #include <cstdint>
 
 #include "decoding/channel_table.h"
@@ -13,9 +12,6 @@ class MainWindow;
 
 // The channel charted at the end of every run: the battery voltage.
 inline constexpr int kRunEndChartChannel = channel::kBatteryVoltage;
-
-// "#7 / 120": the position and the number of records.
-QString PositionText(std::int64_t position, std::int64_t record_count);
 
 // Shows one record of the batch in the panel, chosen with the scroll bar, and refreshes
 // navigation, chart and view at the end of every run.

@@ -57,6 +57,9 @@ struct ValueCase {
   const char* text;
   enum { kWholeAtPanelFont, kWholeSmaller, kCut } shows;
 };
+void PrintTo(const ValueCase& c, std::ostream* out) {
+  *out << "channel " << c.ch << " \"" << c.text << "\"";
+}
 
 class ValueBoxTest : public WindowFixture, public ::testing::WithParamInterface<ValueCase> {};
 

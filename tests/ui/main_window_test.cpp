@@ -108,6 +108,10 @@ struct GeometryCase {
   const char* name;
   QRect rect;
 };
+void PrintTo(const GeometryCase& c, std::ostream* out) {
+  *out << c.name << " at " << c.rect.x() << ", " << c.rect.y() << " size " << c.rect.width()
+       << " x " << c.rect.height();
+}
 
 class MainWindowGeometryTest : public WindowFixture,
                                public ::testing::WithParamInterface<GeometryCase> {};
