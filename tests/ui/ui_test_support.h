@@ -43,7 +43,7 @@ T* Find(const QObject& parent, const QString& name) {
 }
 
 // A main window over its own decoder with a fixed clock, and a folder for logs. The window's
-// controls are found by their object names, as a user finds them by their places.
+// controls are its own: tests find them by their object names.
 class WindowFixture : public ::testing::Test {
  protected:
   WindowFixture();
