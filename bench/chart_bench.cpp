@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "decoding/channel_table.h"
 #include "decoding/decoder.h"
 #include "ui/channel_chart.h"
 #include "ui/main_window.h"
@@ -60,13 +61,13 @@ struct Batch {
     WriteLog(log, count);
     decoder.StartBatch();
     decoder.DecodeLogFile(log);
-    form = std::make_unique<oribi2::ui::Form1>(decoder);
-    form->show();
+    window = std::make_unique<oribi2::ui::MainWindow>(decoder);
+    window->show();
     QApplication::processEvents();
   }
   QTemporaryDir dir;
   oribi2::Decoder decoder;
-  std::unique_ptr<oribi2::ui::Form1> form;
+  std::unique_ptr<oribi2::ui::MainWindow> window;
 };
 
 Batch& BatchOf(std::int64_t count) {
@@ -78,16 +79,16 @@ Batch& BatchOf(std::int64_t count) {
   return *batch;
 }
 
-void BM_FillChartAndDraw(benchmark::State& state) {
+void BM_ChartChannelAndDraw(benchmark::State& state) {
   Batch& batch = BatchOf(state.range(0));
   if (batch.decoder.RecordCount() != state.range(0)) {
     state.SkipWithError("the log did not decode");
     return;
   }
-  oribi2::ui::ChannelChart* chart = batch.form->MSChart1();
+  auto* chart = batch.window->findChild<oribi2::ui::ChannelChart*>("Chart");
   QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
-    batch.form->FillChart(5);
+    batch.window->ChartChannel(oribi2::channel::kBatteryVoltage);
     QPainter painter(&image);
     chart->render(&painter);
     painter.end();
@@ -96,7 +97,7 @@ void BM_FillChartAndDraw(benchmark::State& state) {
   state.counters["drawn_points"] = static_cast<double>(chart->DrawnPointCount());
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_FillChartAndDraw)
+BENCHMARK(BM_ChartChannelAndDraw)
     ->Arg(10'000)
     ->Arg(100'000)
     ->Arg(1'000'000)

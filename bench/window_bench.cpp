@@ -126,7 +126,7 @@ int main(int argc, char* argv[]) {
   QApplication::setFont(oribi2::ui::UiFont(oribi2::ui::kRegularPoints));
   oribi2::Decoder decoder;
   decoder.SetDecimalSeparator(separator);
-  oribi2::ui::Form1 window(decoder);
+  oribi2::ui::MainWindow window(decoder);
   window.show();
   QApplication::processEvents();
   oribi2::ui::FixedFileDialog dialog(oribi2::ui::ToQString(log));
@@ -148,7 +148,7 @@ int main(int argc, char* argv[]) {
 
     std::filesystem::remove(log.parent_path() / "pass.csv");
     start = Clock::now();
-    window.Commands().Open().MenuFileOpen_Click();
+    window.Commands().Open().OpenLogs();
     const auto decoded = Clock::now();
     // The run-end refresh is only on screen once the window has painted it.
     QApplication::processEvents();

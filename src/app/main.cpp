@@ -15,7 +15,7 @@ int main(int argc, char* argv[]) {
   oribi2::Decoder decoder;
   decoder.SetDecimalSeparator(oribi2::ui::DecimalSeparator());
 
-  oribi2::ui::Form1 window(decoder);
+  oribi2::ui::MainWindow window(decoder);
   window.adjustSize();
   if (const QScreen* screen = window.screen()) {
     QRect centred = window.frameGeometry();

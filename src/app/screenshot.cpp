@@ -3,9 +3,7 @@
 // are fewer) and saves the window's picture. The copy keeps the run's table file away from the
 // log.
 #include <QApplication>
-#include <QLineEdit>
 #include <QPixmap>
-#include <QScrollBar>
 #include <QTemporaryDir>
 #include <charconv>
 #include <filesystem>
@@ -34,7 +32,7 @@ int main(int argc, char* argv[]) {
   QApplication::setFont(oribi2::ui::UiFont(oribi2::ui::kRegularPoints));
   oribi2::Decoder decoder;
   decoder.SetDecimalSeparator(oribi2::ui::DecimalSeparator());
-  oribi2::ui::Form1 window(decoder);
+  oribi2::ui::MainWindow window(decoder);
   window.show();
 
   QTemporaryDir scratch;
@@ -48,12 +46,12 @@ int main(int argc, char* argv[]) {
   // Through the Open command, as a user would: the run-end refresh shows record 1.
   oribi2::ui::FixedFileDialog dialog(oribi2::ui::ToQString(log));
   window.Commands().Open().SetFileDialog(&dialog);
-  window.Commands().Open().MenuFileOpen_Click();
+  window.Commands().Open().OpenLogs();
   if (decoder.RecordCount() == 0) {
     std::cerr << "no records in " << argv[1] << "\n";
     return 1;
   }
-  window.HScroll1()->setValue(record);
+  window.SetRecordPosition(record);
   QApplication::processEvents();
   if (!window.grab().save(QString::fromLocal8Bit(argv[2]))) {
     std::cerr << "cannot write " << argv[2] << "\n";

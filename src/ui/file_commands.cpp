@@ -1,8 +1,5 @@
 #include "ui/file_commands.h"
 
-#include <QLabel>
-#include <QLineEdit>
-
 #include "exports/mag_table.h"
 #include "exports/tlm_report.h"
 #include "ui/main_window.h"
@@ -18,38 +15,37 @@ const QString kNoInputFile = QStringLiteral("no input file");
 std::string Text(const QString& text) { return text.toLocal8Bit().toStdString(); }
 }  // namespace
 
-void FileCommands::WriteTLMFile_Click() {
+void FileCommands::WriteReportFile() {
   if (open_.CurrentFile().isEmpty()) {
-    form_.Text4()->setText(kNoInputFile);
+    window_.ShowStatus(kNoInputFile);
     return;
   }
   // The report shows what the panel shows.
   PanelRows rows;
   for (int ch = 0; ch < kReportChannels; ++ch) {
-    rows[static_cast<std::size_t>(ch)] = {Text(form_.Label1(ch)->text()),
-                                          Text(form_.Text1(ch)->text()),
-                                          Text(form_.Label2(ch)->text())};
+    const ChannelRowText row = window_.RowText(ch);
+    rows[static_cast<std::size_t>(ch)] = {Text(row.name), Text(row.value), Text(row.unit)};
   }
   std::string error;
   const auto path =
-      WriteTlmReport(ToPath(open_.CurrentFile()), rows, form_.decoder().Logs(), error);
-  form_.Text4()->setText(error.empty() ? ToQString(path) + QStringLiteral(" written")
-                                       : ToQString(path) + QStringLiteral(": not written: ") +
-                                             ToQString(error));
+      WriteTlmReport(ToPath(open_.CurrentFile()), rows, window_.decoder().Logs(), error);
+  window_.ShowStatus(error.empty()
+                         ? ToQString(path) + QStringLiteral(" written")
+                         : ToQString(path) + QStringLiteral(": not written: ") + ToQString(error));
 }
 
-void FileCommands::MnuWriteMagFile_Click() {
+void FileCommands::WriteMagTableFile() {
   if (open_.CurrentFile().isEmpty()) {
-    form_.Text4()->setText(kNoInputFile);
+    window_.ShowStatus(kNoInputFile);
     return;
   }
-  const Decoder& decoder = form_.decoder();
+  const Decoder& decoder = window_.decoder();
   std::string error;
-  const auto path = WriteMagTable(ToPath(open_.CurrentFile()), decoder.Store(),
-                                  decoder.RecordCount(), form_.DecimalSeparator(), decoder.Logs(),
-                                  error);
+  const auto path =
+      WriteMagTable(ToPath(open_.CurrentFile()), decoder.Store(), decoder.RecordCount(),
+                    window_.DecimalSeparator(), decoder.Logs(), error);
   if (!error.empty()) {
-    form_.Text4()->setText(ToQString(path) + QStringLiteral(": not written: ") + ToQString(error));
+    window_.ShowStatus(ToQString(path) + QStringLiteral(": not written: ") + ToQString(error));
   }
 }
 

@@ -2,20 +2,22 @@
 
 namespace oribi2::ui {
 
-class Form1;
+class MainWindow;
 class OpenCommand;
 
 // The "TLM File" menu: the report of the record on screen and the magnetometer table of the
 // batch, both named after the log decoded last.
 class FileCommands {
  public:
-  FileCommands(Form1& form, const OpenCommand& open) : form_(form), open_(open) {}
+  FileCommands(MainWindow& window, const OpenCommand& open) : window_(window), open_(open) {}
 
-  void WriteTLMFile_Click();
-  void MnuWriteMagFile_Click();
+  // "Write TLM File": the report of the record the panel shows.
+  void WriteReportFile();
+  // "Write Mag File": the magnetometer table of every record of the batch.
+  void WriteMagTableFile();
 
  private:
-  Form1& form_;
+  MainWindow& window_;
   const OpenCommand& open_;
 };
 

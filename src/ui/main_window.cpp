@@ -5,9 +5,9 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -18,18 +18,19 @@
 #include <vector>
 
 #include "ui/program_icon.h"
-#include "ui/record_view.h"
+#include "ui/qt_paths.h"
 #include "ui/ui_style.h"
 #include "ui/window_commands.h"
+#include "ui/window_layout.h"
 
 namespace oribi2::ui {
 
 namespace {
 
-// Records whose position text the position box shows whole, and the room left between it and
-// the status line.
+// Records whose position text the position box shows whole.
 constexpr std::int64_t kMostRecords = 10'000'000;
-constexpr int kStatusToPositionGap = 345;
+// Records that Page Up and Page Down step over.
+constexpr int kPageRecords = 10;
 
 QString ProgramTitle() {
   return QString::fromLatin1(kProgramTitle.data(), static_cast<qsizetype>(kProgramTitle.size()));
@@ -51,12 +52,16 @@ FittedLineEdit* MakeStatusBox(QWidget* parent, const char* name, const QRect& ge
 
 }  // namespace
 
-Form1::Form1(Decoder& decoder, QWidget* parent)
+QString PositionText(std::int64_t position, std::int64_t record_count) {
+  return QStringLiteral("#%1 / %2").arg(position).arg(record_count);
+}
+
+MainWindow::MainWindow(Decoder& decoder, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       decoder_(decoder),
       separator_(ui::DecimalSeparator()) {
-  setObjectName(QStringLiteral("Form1"));
+  setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(ProgramTitle());
   setWindowIcon(ProgramIcon());
   setFont(UiFont(kRegularPoints));
@@ -64,118 +69,141 @@ Form1::Form1(Decoder& decoder, QWidget* parent)
   BuildClientArea();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-  // Loading: the labels, then the run listeners (busy pointer first, then the refresh).
-  InitChannelLabels();
+  ShowChannelNames();
   commands_ = std::make_unique<WindowCommands>(*this);
+  ConnectMenus();
 }
 
-Form1::~Form1() = default;
+MainWindow::~MainWindow() = default;
 
-void Form1::BuildMenus() {
+void MainWindow::BuildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MenuBar"));
-  mnu_file_ = bar->addMenu(QStringLiteral("File"));
-  mnu_file_->setObjectName(QStringLiteral("MnuFile"));
-  menu_file_open_ = mnu_file_->addAction(QStringLiteral("Open"));
-  menu_file_open_->setObjectName(QStringLiteral("MenuFileOpen"));
-  menu_file_exit_ = mnu_file_->addAction(QStringLiteral("Exit"));
-  menu_file_exit_->setObjectName(QStringLiteral("MenuFileExit"));
-  mnu_settings_ = bar->addMenu(QStringLiteral("TLM File"));
-  mnu_settings_->setObjectName(QStringLiteral("MnuSettings"));
-  write_tlm_file_ = mnu_settings_->addAction(QStringLiteral("Write TLM File"));
-  write_tlm_file_->setObjectName(QStringLiteral("WriteTLMFile"));
-  mnu_write_mag_file_ = mnu_settings_->addAction(QStringLiteral("Write Mag File"));
-  mnu_write_mag_file_->setObjectName(QStringLiteral("MnuWriteMagFile"));
+  file_menu_ = bar->addMenu(QStringLiteral("File"));
+  file_menu_->setObjectName(QStringLiteral("FileMenu"));
+  open_action_ = file_menu_->addAction(QStringLiteral("Open"));
+  open_action_->setObjectName(QStringLiteral("OpenAction"));
+  exit_action_ = file_menu_->addAction(QStringLiteral("Exit"));
+  exit_action_->setObjectName(QStringLiteral("ExitAction"));
+  export_menu_ = bar->addMenu(QStringLiteral("TLM File"));
+  export_menu_->setObjectName(QStringLiteral("ExportMenu"));
+  write_report_action_ = export_menu_->addAction(QStringLiteral("Write TLM File"));
+  write_report_action_->setObjectName(QStringLiteral("WriteReportAction"));
+  write_mag_table_action_ = export_menu_->addAction(QStringLiteral("Write Mag File"));
+  write_mag_table_action_->setObjectName(QStringLiteral("WriteMagTableAction"));
   // A command on the bar itself, without a drop-down.
-  mnu_info_ = bar->addAction(QStringLiteral("Info"));
-  mnu_info_->setObjectName(QStringLiteral("MnuInfo"));
-
-  connect(menu_file_exit_, &QAction::triggered, this, &Form1::Exit);
-  connect(mnu_info_, &QAction::triggered, this, &Form1::ShowInfo);
+  about_action_ = bar->addAction(QStringLiteral("Info"));
+  about_action_->setObjectName(QStringLiteral("AboutAction"));
 }
 
-void Form1::BuildClientArea() {
+void MainWindow::ConnectMenus() {
+  connect(exit_action_, &QAction::triggered, this, &MainWindow::Exit);
+  connect(about_action_, &QAction::triggered, this, &MainWindow::ShowAboutDialog);
+  connect(open_action_, &QAction::triggered, this, [this] { commands_->Open().OpenLogs(); });
+  connect(write_report_action_, &QAction::triggered, this,
+          [this] { commands_->Files().WriteReportFile(); });
+  connect(write_mag_table_action_, &QAction::triggered, this,
+          [this] { commands_->Files().WriteMagTableFile(); });
+}
+
+void MainWindow::BuildClientArea() {
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("ClientArea"));
-  client->setFixedSize(Px(10920), Px(10200));
+  client->setFixedSize(Px(kClientAreaTwips));
   setCentralWidget(client);
   const QFont regular = UiFont(kRegularPoints);
 
-  // It runs past the right edge on purpose: the line spans the whole width.
-  line1_ = new QFrame(client);
-  line1_->setObjectName(QStringLiteral("Line1"));
-  line1_->setFrameStyle(QFrame::HLine | QFrame::Plain);
-  line1_->setLineWidth(1);
-  line1_->setGeometry(0, Px(120), Px(13560), 1);
-  UseStandardTextColours(line1_);
+  menu_rule_ = new QFrame(client);
+  menu_rule_->setObjectName(QStringLiteral("MenuRule"));
+  menu_rule_->setFrameStyle(QFrame::HLine | QFrame::Plain);
+  menu_rule_->setLineWidth(1);
+  menu_rule_->setGeometry(0, Px(kMenuRuleTopTwips), Px(kMenuRuleWidthTwips), 1);
+  UseStandardTextColours(menu_rule_);
 
   panel_ = BuildChannelPanel(client, regular);
   for (int ch = 0; ch < kChannelCount; ++ch) {
-    connect(panel_.Option1[Index(ch)], &QRadioButton::clicked, this,
-            [this, ch] { Option1_Click(ch); });
+    connect(panel_.chart_choices[Index(ch)], &QRadioButton::clicked, this,
+            [this, ch] { OnChartChoiceClicked(ch); });
   }
 
-  frame1_ = new QGroupBox(client);
-  frame1_->setObjectName(QStringLiteral("Frame1"));
-  frame1_->setGeometry(TwipRect(120, 4920, 10695, 4695));
-  frame1_->setFont(UiFont(kFrame1CaptionPoints, true));
-  chart_ = new ChannelChart(frame1_);
-  chart_->setObjectName(QStringLiteral("MSChart1"));
-  chart_->setGeometry(TwipRect(120, 240, 10455, 4335));
+  chart_group_ = new QGroupBox(client);
+  chart_group_->setObjectName(QStringLiteral("ChartGroup"));
+  chart_group_->setGeometry(Px(kChartGroupTwips));
+  chart_group_->setFont(UiFont(kChartCaptionPoints, true));
+  chart_ = new ChannelChart(chart_group_);
+  chart_->setObjectName(QStringLiteral("Chart"));
+  chart_->setGeometry(Px(kChartTwips));
   chart_->setFont(regular);
   chart_->SetDecimalSeparator(separator_);
 
-  text4_ = MakeStatusBox(client, "Text4", TwipRect(120, 9720, 7935, 285), regular, kCaptionGrey);
-  text2_ = MakeStatusBox(client, "Text2", TwipRect(8400, 9720, 975, 285), regular,
-                         QApplication::palette("QMenu").color(QPalette::WindowText));
-  text2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  status_line_ = MakeStatusBox(client, "StatusLine", Px(kStatusLineTwips), regular, kCaptionGrey);
+  record_position_ = MakeStatusBox(client, "RecordPosition", Px(kRecordPositionTwips), regular,
+                                   QApplication::palette("QMenu").color(QPalette::WindowText));
+  record_position_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   // The position grows to its left, as far as its longest text needs; the status line ends
   // before it and the scroll bar keeps its place.
-  const QRect position = text2_->geometry();
-  const int position_width =
-      std::max(position.width(), text2_->WidthForWhole(PositionText(kMostRecords, kMostRecords)));
-  text2_->setGeometry(position.right() + 1 - position_width, position.y(), position_width,
-                      position.height());
-  QRect status = text4_->geometry();
-  status.setRight(text2_->x() - Px(kStatusToPositionGap) - 1);
-  text4_->setGeometry(status);
+  const QRect position = record_position_->geometry();
+  const int position_width = std::max(
+      position.width(), record_position_->WidthForWhole(PositionText(kMostRecords, kMostRecords)));
+  record_position_->setGeometry(position.right() + 1 - position_width, position.y(), position_width,
+                                position.height());
+  QRect status = status_line_->geometry();
+  status.setRight(record_position_->x() - Px(kStatusToPositionGapTwips) - 1);
+  status_line_->setGeometry(status);
 
-  hscroll1_ = new QScrollBar(Qt::Horizontal, client);
-  hscroll1_->setObjectName(QStringLiteral("HScroll1"));
-  hscroll1_->setGeometry(TwipRect(9480, 9720, 1335, 375));
-  hscroll1_->setRange(1, 1);
-  hscroll1_->setValue(1);
-  hscroll1_->setSingleStep(1);
-  hscroll1_->setPageStep(1);
+  record_scroll_bar_ = new QScrollBar(Qt::Horizontal, client);
+  record_scroll_bar_->setObjectName(QStringLiteral("RecordScrollBar"));
+  record_scroll_bar_->setGeometry(Px(kRecordScrollBarTwips));
+  record_scroll_bar_->setRange(1, 1);
+  record_scroll_bar_->setValue(1);
+  record_scroll_bar_->setSingleStep(1);
+  record_scroll_bar_->setPageStep(1);
   // The record changes when the thumb is released, not while it is dragged.
-  hscroll1_->setTracking(false);
-  hscroll1_->setEnabled(false);
+  record_scroll_bar_->setTracking(false);
+  record_scroll_bar_->setEnabled(false);
+  record_scroll_bar_->setFocusPolicy(Qt::StrongFocus);
+  record_scroll_bar_->installEventFilter(this);
+  connect(record_scroll_bar_, &QScrollBar::valueChanged, this, &MainWindow::RecordPositionChanged);
 }
 
-QGroupBox* Form1::Frame(int n) const {
-  if (n == 1) return frame1_;
-  return panel_.Frame.at(static_cast<std::size_t>(n));
+void MainWindow::ShowChannelNames() { ui::ShowChannelNames(panel_); }
+
+void MainWindow::ShowValues(const std::array<QString, kChannelCount>& texts) {
+  for (std::size_t i = 0; i < texts.size(); ++i) panel_.value_boxes[i]->setText(texts[i]);
 }
 
-void Form1::InitChannelLabels() { ui::InitChannelLabels(panel_); }
+void MainWindow::ClearValues() {
+  for (FittedLineEdit* box : panel_.value_boxes) box->setText(QString());
+}
 
-void Form1::Option1_Click(int ch) {
-  frame1_->setTitle(Label1(ch)->text());
+void MainWindow::ShowUptime(const QString& text) { panel_.uptime_line->ShowText(text); }
+
+void MainWindow::ShowFileBeingDecoded(const QString& path) {
+  panel_.uptime_line->ShowText(QStringLiteral("File: ") + ShownName(path));
+}
+
+ChannelRowText MainWindow::RowText(int ch) const {
+  return {panel_.channel_names[Index(ch)]->text(), panel_.value_boxes[Index(ch)]->text(),
+          panel_.unit_labels[Index(ch)]->text()};
+}
+
+void MainWindow::OnChartChoiceClicked(int ch) {
+  chart_group_->setTitle(panel_.channel_names[Index(ch)]->text());
   for (int i = 0; i < kChannelCount; ++i) {
-    QLineEdit* box = Text1(i);
+    FittedLineEdit* box = panel_.value_boxes[Index(i)];
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, i == ch ? kHighlightYellow : kValueWhite);
     box->setPalette(palette);
   }
-  FillChart(ch);
+  ChartChannel(ch);
 }
 
-void Form1::SelectChartChannel(int ch) {
-  Option1(ch)->setChecked(true);
-  Option1_Click(ch);
+void MainWindow::SelectChartChannel(int ch) {
+  panel_.chart_choices[Index(ch)]->setChecked(true);
+  OnChartChoiceClicked(ch);
 }
 
-void Form1::FillChart(int ch) {
+void MainWindow::ChartChannel(int ch) {
   const std::int64_t count = decoder_.RecordCount();
   std::vector<double> values(static_cast<std::size_t>(count));
   for (std::int64_t i = 1; i <= count; ++i) {
@@ -184,43 +212,103 @@ void Form1::FillChart(int ch) {
   chart_->SetRows(std::move(values));
 }
 
-void Form1::ShowInfo() {
-  if (info_) {
-    info_->show();
-    info_->raise();
-    info_->activateWindow();
+void MainWindow::ShowStatus(const QString& text) { status_line_->setText(text); }
+
+void MainWindow::ShowStatus(const QString& text, const QString& details) {
+  status_line_->setText(text);
+  status_line_->SetDetails(details);
+}
+
+QString MainWindow::StatusText() const { return status_line_->text(); }
+
+void MainWindow::ShowRecordPosition(std::int64_t position, std::int64_t record_count) {
+  record_position_->setText(PositionText(position, record_count));
+}
+
+int MainWindow::RecordPosition() const { return record_scroll_bar_->value(); }
+
+void MainWindow::SetRecordPosition(int position) { record_scroll_bar_->setValue(position); }
+
+void MainWindow::SetRecordRange(int first, int last) {
+  record_scroll_bar_->setEnabled(true);
+  const QSignalBlocker quiet(record_scroll_bar_);
+  record_scroll_bar_->setRange(first, last);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == record_scroll_bar_ && event->type() == QEvent::KeyPress &&
+      MoveByKey(static_cast<QKeyEvent*>(event)->key())) {
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::MoveByKey(int key) {
+  // Here rather than in the scroll bar, whose horizontal arrow keys run backwards.
+  QScrollBar* bar = record_scroll_bar_;
+  switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      bar->setValue(bar->value() - 1);
+      return true;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      bar->setValue(bar->value() + 1);
+      return true;
+    case Qt::Key_PageUp:
+      bar->setValue(bar->value() - kPageRecords);
+      return true;
+    case Qt::Key_PageDown:
+      bar->setValue(bar->value() + kPageRecords);
+      return true;
+    case Qt::Key_Home:
+      bar->setValue(bar->minimum());
+      return true;
+    case Qt::Key_End:
+      bar->setValue(bar->maximum());
+      return true;
+    default:
+      return false;
+  }
+}
+
+void MainWindow::ShowAboutDialog() {
+  if (about_dialog_) {
+    about_dialog_->show();
+    about_dialog_->raise();
+    about_dialog_->activateWindow();
     return;
   }
   // A child of the window, so that it goes when the window goes.
-  info_ = new Info(this);
+  about_dialog_ = new AboutDialog(this);
   if (const QScreen* screen = this->screen()) {
-    QRect centred = info_->frameGeometry();
+    QRect centred = about_dialog_->frameGeometry();
     centred.moveCenter(screen->availableGeometry().center());
-    info_->move(centred.topLeft());
+    about_dialog_->move(centred.topLeft());
   }
-  info_->show();
+  about_dialog_->show();
 }
 
-void Form1::ShowInformation(std::string_view text) {
+void MainWindow::ShowInformation(std::string_view text) {
   QMessageBox box(QMessageBox::Information, ProgramTitle(),
                   QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
                   QMessageBox::Ok, this);
   box.exec();
 }
 
-void Form1::Exit() {
+void MainWindow::Exit() {
   // No question, nothing saved; a run in progress stops after its current frame and no further
   // file of the batch is started.
   commands_->Open().EndBatch();
   decoder_.AbandonRun();
-  if (info_) info_->close();
+  if (about_dialog_) about_dialog_->close();
   QCoreApplication::exit(0);
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   commands_->Open().EndBatch();
   decoder_.AbandonRun();
-  if (info_) info_->close();
+  if (about_dialog_) about_dialog_->close();
   QMainWindow::closeEvent(event);
 }
 

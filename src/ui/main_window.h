@@ -2,110 +2,131 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QString>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
 #include "decoding/decoder.h"
 #include "decoding/message_sink.h"
-#include "ui/about_box.h"
+#include "ui/about_dialog.h"
 #include "ui/channel_chart.h"
 #include "ui/channel_panel.h"
 
 class QAction;
 class QFrame;
 class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QMenu;
-class QRadioButton;
 class QScrollBar;
 
 namespace oribi2::ui {
 
 class WindowCommands;
 
-// The main window: menus, the channel panel, the chart group and the bottom line. Commands
-// that other parts of the window add (Open, the TLM and magnetometer files, the record view)
-// reach its controls through the accessors and connect to the menu actions themselves.
-class Form1 : public QMainWindow, public MessageSink {
+// "#7 / 120": the position and the number of records.
+QString PositionText(std::int64_t position, std::int64_t record_count);
+
+// A channel's row as the panel shows it.
+struct ChannelRowText {
+  QString name;
+  QString value;
+  QString unit;
+};
+
+// The main window: menus, the channel panel, the chart and the bottom line with the status,
+// the record position and the scroll bar that moves through the records. Its controls are its
+// own: the commands (Open, the record view, the "TLM File" menu) show what they have to show
+// through the methods below, and its menu actions call them.
+class MainWindow : public QMainWindow, public MessageSink {
   Q_OBJECT
 
  public:
   // `decoder` holds the records the window shows and must outlive it.
-  explicit Form1(Decoder& decoder, QWidget* parent = nullptr);
-  ~Form1() override;
+  explicit MainWindow(Decoder& decoder, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   Decoder& decoder() const { return decoder_; }
   char DecimalSeparator() const { return separator_; }
 
-  // Controls, by their layout names. Frame(1) holds the chart, Frame(2) to Frame(8) channels.
-  QGroupBox* Frame(int n) const;
-  QRadioButton* Option1(int ch) const { return panel_.Option1[Index(ch)]; }
-  QLabel* Label1(int ch) const { return panel_.Label1[Index(ch)]; }
-  FittedLineEdit* Text1(int ch) const { return panel_.Text1[Index(ch)]; }
-  QLabel* Label2(int ch) const { return panel_.Label2[Index(ch)]; }
-  const ChannelPanel& Panel() const { return panel_; }
-  ElidedLabel* Label3() const { return panel_.Label3; }
-  FittedLineEdit* Text2() const { return text2_; }
-  FittedLineEdit* Text4() const { return text4_; }
-  QScrollBar* HScroll1() const { return hscroll1_; }
-  QFrame* Line1() const { return line1_; }
-  ChannelChart* MSChart1() const { return chart_; }
-  QWidget* ClientArea() const { return centralWidget(); }
-
-  QMenu* MnuFile() const { return mnu_file_; }
-  QAction* MenuFileOpen() const { return menu_file_open_; }
-  QAction* MenuFileExit() const { return menu_file_exit_; }
-  QMenu* MnuSettings() const { return mnu_settings_; }
-  QAction* WriteTLMFile() const { return write_tlm_file_; }
-  QAction* MnuWriteMagFile() const { return mnu_write_mag_file_; }
-  QAction* MnuInfo() const { return mnu_info_; }
-
   // Open, the record view and the "TLM File" menu.
   WindowCommands& Commands() const { return *commands_; }
 
-  // The about box while it is open, else null.
-  Info* AboutBox() const { return info_; }
+  // Every channel's name and unit, from the channel table.
+  void ShowChannelNames();
+  // Every channel's value text, indexed by channel number.
+  void ShowValues(const std::array<QString, kChannelCount>& texts);
+  void ClearValues();
+  // The uptime of the record on show, in the line below the counters.
+  void ShowUptime(const QString& text);
+  // The same line, while the log at `path` is being decoded.
+  void ShowFileBeingDecoded(const QString& path);
+  ChannelRowText RowText(int ch) const;
 
-  void InitChannelLabels();
-  // Names the chart after channel `ch`, highlights its value box and charts it.
-  void Option1_Click(int ch);
-  // What a click on Option1(ch) does, from code: the button chosen, then Option1_Click.
+  // What a click on channel `ch`'s chart button does, from code: the button chosen, the chart's
+  // group box named after the channel, its value box highlighted and the channel charted.
   void SelectChartChannel(int ch);
   // Charts channel `ch` over records 1 to RecordCount of the decoder.
-  void FillChart(int ch);
+  void ChartChannel(int ch);
+
+  // The status line; `details`, when given, is its tooltip until its text changes.
+  void ShowStatus(const QString& text);
+  void ShowStatus(const QString& text, const QString& details);
+  QString StatusText() const;
+
+  // PositionText beside the scroll bar.
+  void ShowRecordPosition(std::int64_t position, std::int64_t record_count);
+  // The record the scroll bar stands at.
+  int RecordPosition() const;
+  // Moves the scroll bar as the user would: RecordPositionChanged follows.
+  void SetRecordPosition(int position);
+  // Enables the scroll bar over records `first` to `last`. A position outside them moves to
+  // the nearest end without RecordPositionChanged.
+  void SetRecordRange(int first, int last);
 
   // Shows the about box, or brings the open one to the front.
-  void ShowInfo();
+  void ShowAboutDialog();
 
   void ShowInformation(std::string_view text) override;
 
+ signals:
+  // The scroll bar has come to rest on another record. While its thumb is dragged, that is
+  // when it is released.
+  void RecordPositionChanged();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // With the scroll bar focused: arrows step one record, Page Up and Page Down ten, Home and
+  // End go to the first and last.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   static std::size_t Index(int ch) { return static_cast<std::size_t>(ch); }
   void BuildMenus();
   void BuildClientArea();
+  // After the commands exist: the menu actions call them.
+  void ConnectMenus();
+  void OnChartChoiceClicked(int ch);
+  bool MoveByKey(int key);
   void Exit();
 
   Decoder& decoder_;
   char separator_;
   ChannelPanel panel_;
-  QGroupBox* frame1_ = nullptr;
+  QGroupBox* chart_group_ = nullptr;
   ChannelChart* chart_ = nullptr;
-  FittedLineEdit* text2_ = nullptr;
-  FittedLineEdit* text4_ = nullptr;
-  QScrollBar* hscroll1_ = nullptr;
-  QFrame* line1_ = nullptr;
-  QMenu* mnu_file_ = nullptr;
-  QAction* menu_file_open_ = nullptr;
-  QAction* menu_file_exit_ = nullptr;
-  QMenu* mnu_settings_ = nullptr;
-  QAction* write_tlm_file_ = nullptr;
-  QAction* mnu_write_mag_file_ = nullptr;
-  QAction* mnu_info_ = nullptr;
-  QPointer<Info> info_;
+  FittedLineEdit* record_position_ = nullptr;
+  FittedLineEdit* status_line_ = nullptr;
+  QScrollBar* record_scroll_bar_ = nullptr;
+  QFrame* menu_rule_ = nullptr;
+  QMenu* file_menu_ = nullptr;
+  QAction* open_action_ = nullptr;
+  QAction* exit_action_ = nullptr;
+  QMenu* export_menu_ = nullptr;
+  QAction* write_report_action_ = nullptr;
+  QAction* write_mag_table_action_ = nullptr;
+  QAction* about_action_ = nullptr;
+  QPointer<AboutDialog> about_dialog_;
   std::unique_ptr<WindowCommands> commands_;
 };
 

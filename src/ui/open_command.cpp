@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -156,18 +155,19 @@ FileChoice QtFileDialog::Choose() {
   return ChoiceFromPaths(dialog.ChosenNames());
 }
 
-OpenCommand::OpenCommand(Form1& form, FileDialog* dialog) : form_(form), dialog_(dialog) {}
+OpenCommand::OpenCommand(MainWindow& window, FileDialog* dialog)
+    : window_(window), dialog_(dialog) {}
 
-void OpenCommand::MenuFileOpen_Click() {
+void OpenCommand::OpenLogs() {
   if (batch_running_) {
     // Starting a batch inside a batch would pull the records from under the running one.
     own_status_ = QStringLiteral("A batch is being decoded: Open is not available until it ends");
-    form_.Text4()->setText(own_status_);
+    window_.ShowStatus(own_status_);
     return;
   }
-  form_.InitChannelLabels();
-  for (int ch = 0; ch < kChannelCount; ++ch) form_.Text1(ch)->setText(QString());
-  form_.decoder().StartBatch();
+  window_.ShowChannelNames();
+  window_.ClearValues();
+  window_.decoder().StartBatch();
 
   const FileChoice choice = dialog_ != nullptr ? dialog_->Choose() : FileChoice{};
   switch (choice.outcome) {
@@ -178,7 +178,7 @@ void OpenCommand::MenuFileOpen_Click() {
       break;  // the previous queue is decoded again
     case FileChoice::Outcome::kTooLong: {
       QMessageBox box(QMessageBox::NoIcon, ToQString(std::string(kProgramTitle)),
-                      QString::fromUtf8(kTooManyFilesMessage), QMessageBox::Ok, &form_);
+                      QString::fromUtf8(kTooManyFilesMessage), QMessageBox::Ok, &window_);
       box.exec();
       return;
     }
@@ -209,9 +209,9 @@ void OpenCommand::DecodeQueue() {
   batch_running_ = true;
   std::vector<std::filesystem::path> logs;
   for (const QString& name : queue_) logs.push_back(ToPath(name));
-  form_.decoder().SetBatchLogs(logs);
+  window_.decoder().SetBatchLogs(logs);
   own_status_.clear();
-  form_.Text4()->setText(own_status_);
+  window_.ShowStatus(own_status_);
   std::int64_t rejected = 0;
   // One line per log and per failure, for the status line's tooltip.
   QStringList details;
@@ -219,11 +219,11 @@ void OpenCommand::DecodeQueue() {
   qsizetype decoded = 0;
   for (qsizetype k = 0; k < count && !ending_; ++k) {
     current_file_ = queue_[k];
-    form_.Label3()->ShowText(QStringLiteral("File: ") + ShownName(current_file_));
+    window_.ShowFileBeingDecoded(current_file_);
     QCoreApplication::processEvents();
     if (ending_) break;
-    const bool ok = form_.decoder().DecodeLogFile(ToPath(current_file_));
-    const RunReport& run = form_.decoder().LastRun();
+    const bool ok = window_.decoder().DecodeLogFile(ToPath(current_file_));
+    const RunReport& run = window_.decoder().LastRun();
     rejected += run.counts.Rejected();
     ++decoded;
     details.append(QStringLiteral("%1: %2 records, %3 frames rejected")
@@ -241,15 +241,14 @@ void OpenCommand::DecodeQueue() {
   if (ending_) return;
   // A failure stays on show, and so does what another command reported during the batch;
   // otherwise a one-line summary of the batch.
-  if (latest_failure.isEmpty() && form_.Text4()->text() != own_status_) return;
+  if (latest_failure.isEmpty() && window_.StatusText() != own_status_) return;
   const QString summary = QStringLiteral("%1 file(s), %2 records, %3 frames rejected")
                               .arg(decoded)
-                              .arg(form_.decoder().RecordCount())
+                              .arg(window_.decoder().RecordCount())
                               .arg(rejected);
   own_status_ = latest_failure.isEmpty() ? summary : latest_failure;
-  form_.Text4()->setText(own_status_);
   details.prepend(summary);
-  form_.Text4()->SetDetails(details.join(QLatin1Char('\n')));
+  window_.ShowStatus(own_status_, details.join(QLatin1Char('\n')));
 }
 
 void OpenCommand::SetBusy(bool busy) {

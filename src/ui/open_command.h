@@ -12,7 +12,7 @@ class QWidget;
 
 namespace oribi2::ui {
 
-class Form1;
+class MainWindow;
 
 // What the open-file dialog gave.
 struct FileChoice {
@@ -73,18 +73,19 @@ inline constexpr const char* kTooManyFilesMessage = "Es wurden zu viele Dateien 
 
 // The Open command and its file queue, and the busy pointer during each run: the pointer turns
 // busy when a run starts, pending window events are processed between frames (at most every
-// kEventInterval ms, which keeps the window responsive without slowing a large log down), and
+// kEventIntervalMs, which keeps the window responsive without slowing a large log down), and
 // the pointer is normal again when the run ends.
 class OpenCommand : public DecodeRunListener {
  public:
   static constexpr int kEventIntervalMs = 15;
 
   // `dialog` must outlive the command, or be replaced before it goes.
-  OpenCommand(Form1& form, FileDialog* dialog);
+  OpenCommand(MainWindow& window, FileDialog* dialog);
   void SetFileDialog(FileDialog* dialog) { dialog_ = dialog; }
 
-  // The click of MenuFileOpen.
-  void MenuFileOpen_Click();
+  // File > Open: empties the panel, asks for logs and decodes them as one batch. A cancelled
+  // dialog decodes the logs of the previous batch again.
+  void OpenLogs();
 
   // The program is ending: the batch in progress starts no further file.
   void EndBatch() { ending_ = true; }
@@ -100,12 +101,12 @@ class OpenCommand : public DecodeRunListener {
  private:
   void FillQueue(const QString& names);
   void DecodeQueue();
+  void SetBusy(bool busy);
 
-  Form1& form_;
+  MainWindow& window_;
   FileDialog* dialog_;
   QStringList queue_;
   QString current_file_;
-  void SetBusy(bool busy);
 
   bool batch_running_ = false;
   bool ending_ = false;

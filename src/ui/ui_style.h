@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -11,10 +12,11 @@ class QWidget;
 
 namespace oribi2::ui {
 
-// Layouts are designed in twips; 15 twips make one pixel at 96 dots per inch.
+// Layouts are designed in twips (window_layout.h); 15 twips make one pixel at 96 dots per inch.
 constexpr int Px(int twips) { return twips / 15; }
-constexpr QRect TwipRect(int left, int top, int width, int height) {
-  return QRect(Px(left), Px(top), Px(width), Px(height));
+constexpr QSize Px(const QSize& twips) { return QSize(Px(twips.width()), Px(twips.height())); }
+constexpr QRect Px(const QRect& twips) {
+  return QRect(Px(twips.x()), Px(twips.y()), Px(twips.width()), Px(twips.height()));
 }
 
 inline const QColor kCaptionGrey(128, 128, 128);
@@ -24,7 +26,7 @@ inline const QColor kAboutGrey(224, 224, 224);
 inline const QColor kAddressBlue(0, 0, 255);
 
 inline constexpr double kRegularPoints = 8.25;
-inline constexpr double kFrame1CaptionPoints = 9.75;
+inline constexpr double kChartCaptionPoints = 9.75;
 inline constexpr double kAboutTitlePoints = 13.5;
 
 // The sans-serif family the windows use: a narrow DejaVu face where the platform has one, since

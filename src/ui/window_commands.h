@@ -6,14 +6,14 @@
 
 namespace oribi2::ui {
 
-class Form1;
+class MainWindow;
 
 // The window's commands beyond its own: Open with the busy pointer, the record view, and the
-// "TLM File" menu. Created once by the window; adds the run listeners in their order (busy
-// pointer first, then the run-end refresh) and connects the menu actions.
+// "TLM File" menu. Created once by the window, whose menu actions call them; adds the run
+// listeners in their order (busy pointer first, then the run-end refresh).
 class WindowCommands {
  public:
-  explicit WindowCommands(Form1& form);
+  explicit WindowCommands(MainWindow& window);
 
   OpenCommand& Open() { return open_; }
   RecordView& View() { return view_; }

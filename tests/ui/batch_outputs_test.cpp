@@ -34,11 +34,11 @@ class WindowBatchTest : public WindowFixture {
     for (const QString& n : names) choice += QChar(0) + n;
     dialog_.Set({ui::FileChoice::Outcome::kFilesChosen,
                  names.size() == 1 ? ui::ToQString(dir_ / names[0].toStdString()) : choice});
-    form_->Commands().Open().SetFileDialog(&dialog_);
-    form_->Commands().Open().MenuFileOpen_Click();
+    window_->Commands().Open().SetFileDialog(&dialog_);
+    window_->Commands().Open().OpenLogs();
   }
   // What the status line says, in its text or its tooltip.
-  QString Status() const { return form_->Text4()->text() + "\n" + form_->Text4()->toolTip(); }
+  QString Status() const { return StatusLine()->text() + "\n" + StatusLine()->toolTip(); }
 
   ui::FixedFileDialog dialog_;
 };
@@ -60,8 +60,8 @@ TEST_F(WindowBatchTest, NoOutputReplacesALogOfTheBatch) {
   EXPECT_EQ(ReadFile(dir_ / "p_mag.csv"), mag_named);
   EXPECT_TRUE(Status().contains(refused)) << Status().toStdString();
   // The later exports too: the magnetometer table of the last log, p.kss, is p_mag.csv.
-  form_->Text4()->clear();
-  form_->Commands().Files().MnuWriteMagFile_Click();
+  window_->ShowStatus(QString());
+  window_->Commands().Files().WriteMagTableFile();
   EXPECT_EQ(ReadFile(dir_ / "p_mag.csv"), mag_named);
   EXPECT_TRUE(Status().contains(refused)) << Status().toStdString();
 }
@@ -96,11 +96,11 @@ TEST(RecordTimesTest, TheWindowAndTheBatchToolWriteTheSame) {
 
   Decoder decoder;
   decoder.SetDecimalSeparator(ui::DecimalSeparator());
-  ui::Form1 form(decoder);
+  ui::MainWindow main_window(decoder);
   ui::FixedFileDialog dialog(ui::ToQString(dir / "window" / "pass.kss"));
-  form.Commands().Open().SetFileDialog(&dialog);
-  form.Commands().Open().MenuFileOpen_Click();
-  form.Commands().Files().MnuWriteMagFile_Click();
+  main_window.Commands().Open().SetFileDialog(&dialog);
+  main_window.Commands().Open().OpenLogs();
+  main_window.Commands().Files().WriteMagTableFile();
   ASSERT_EQ(decoder.RecordCount(), 40);
 
   std::ostringstream out;

@@ -24,17 +24,17 @@ namespace {
 using ChartTest = WindowFixture;
 
 TEST_F(ChartTest, ClickNamesTheChartAfterTheChannelWithItsTrailingSpaces) {
-  form_->Option1(5)->click();
-  EXPECT_EQ(form_->Frame(1)->title(), "Battery Voltage    ");
-  form_->Option1(20)->click();
-  EXPECT_EQ(form_->Frame(1)->title(), "next beacon enabled");
+  ChartChoice(5)->click();
+  EXPECT_EQ(Group("ChartGroup")->title(), "Battery Voltage    ");
+  ChartChoice(20)->click();
+  EXPECT_EQ(Group("ChartGroup")->title(), "next beacon enabled");
 }
 
 TEST_F(ChartTest, ClickHighlightsOnlyTheClickedValueBox) {
   for (int clicked : {0, 30, 17}) {
-    form_->Option1(clicked)->click();
+    ChartChoice(clicked)->click();
     for (int ch = 0; ch < kChannelCount; ++ch) {
-      EXPECT_EQ(form_->Text1(ch)->palette().color(QPalette::Base),
+      EXPECT_EQ(ValueBox(ch)->palette().color(QPalette::Base),
                 ch == clicked ? ui::kHighlightYellow : ui::kValueWhite)
           << "clicked " << clicked << ", box " << ch;
     }
@@ -43,22 +43,22 @@ TEST_F(ChartTest, ClickHighlightsOnlyTheClickedValueBox) {
 
 TEST_F(ChartTest, WithoutRecordsAClickStillSetsCaptionAndHighlightAndEmptiesTheChart) {
   DecodeBeacons(3);
-  form_->FillChart(5);
-  ASSERT_EQ(form_->MSChart1()->RowCount(), 3);
+  window_->ChartChannel(5);
+  ASSERT_EQ(Chart()->RowCount(), 3);
   decoder_.StartBatch();
 
-  form_->Option1(6)->click();
-  EXPECT_EQ(form_->Frame(1)->title(), "Array X Voltage    ");
-  EXPECT_EQ(form_->Text1(6)->palette().color(QPalette::Base), ui::kHighlightYellow);
-  EXPECT_EQ(form_->MSChart1()->RowCount(), 0);
-  EXPECT_EQ(form_->MSChart1()->Series()->count(), 0);
+  ChartChoice(6)->click();
+  EXPECT_EQ(Group("ChartGroup")->title(), "Array X Voltage    ");
+  EXPECT_EQ(ValueBox(6)->palette().color(QPalette::Base), ui::kHighlightYellow);
+  EXPECT_EQ(Chart()->RowCount(), 0);
+  EXPECT_EQ(Chart()->Series()->count(), 0);
 }
 
 TEST_F(ChartTest, ChartsEveryRecordOfTheBatchLabelledWithItsNumber) {
   // Beyond the old store's 10000 slots.
   DecodeBeacons(10001);
-  form_->Option1(5)->click();
-  const ui::ChannelChart& chart = *form_->MSChart1();
+  ChartChoice(5)->click();
+  const ui::ChannelChart& chart = *Chart();
   ASSERT_EQ(chart.RowCount(), 10001);
   EXPECT_EQ(chart.RowLabel(1), "1");
   EXPECT_EQ(chart.RowLabel(5000), "5000");
@@ -80,16 +80,16 @@ TEST_F(ChartTest, ChartsEveryRecordOfTheBatchLabelledWithItsNumber) {
 
 TEST_F(ChartTest, IsRebuiltOnEveryFill) {
   DecodeBeacons(20);
-  form_->FillChart(5);
-  form_->FillChart(6);
-  EXPECT_EQ(form_->MSChart1()->RowCount(), 20);
-  EXPECT_EQ(form_->MSChart1()->Value(7), decoder_.Records(7).Values[6]);
-  EXPECT_EQ(form_->MSChart1()->Series()->count(), 20);
+  window_->ChartChannel(5);
+  window_->ChartChannel(6);
+  EXPECT_EQ(Chart()->RowCount(), 20);
+  EXPECT_EQ(Chart()->Value(7), decoder_.Records(7).Values[6]);
+  EXPECT_EQ(Chart()->Series()->count(), 20);
   // A fill shows the records at its time: a new batch changes nothing until the next fill.
   decoder_.StartBatch();
-  EXPECT_EQ(form_->MSChart1()->RowCount(), 20);
-  form_->FillChart(6);
-  EXPECT_EQ(form_->MSChart1()->RowCount(), 0);
+  EXPECT_EQ(Chart()->RowCount(), 20);
+  window_->ChartChannel(6);
+  EXPECT_EQ(Chart()->RowCount(), 0);
 }
 
 TEST(ChannelChartTest, WritesValuesAsGeneralNumberTextWithTheGivenSeparator) {
@@ -104,10 +104,10 @@ TEST(ChannelChartTest, WritesValuesAsGeneralNumberTextWithTheGivenSeparator) {
 
 TEST_F(ChartTest, HoverNamesTheNearestRecordAndItsValue) {
   DecodeBeacons(50);
-  form_->show();
-  form_->FillChart(6);
+  window_->show();
+  window_->ChartChannel(6);
   QApplication::processEvents();
-  ui::ChannelChart& chart = *form_->MSChart1();
+  ui::ChannelChart& chart = *Chart();
   QChart* qchart = chart.chart();
   for (std::int64_t record : {1, 17, 50}) {
     const QPointF at = qchart->mapToPosition(
@@ -120,7 +120,7 @@ TEST_F(ChartTest, HoverNamesTheNearestRecordAndItsValue) {
   }
   EXPECT_EQ(chart.HoverText(QPoint(1, 1)), "graphical value");
   decoder_.StartBatch();
-  form_->FillChart(6);
+  window_->ChartChannel(6);
   EXPECT_EQ(chart.HoverText(chart.rect().center()), "graphical value");
 }
 
@@ -162,12 +162,12 @@ TEST(ChannelChartTest, LabelsValuesWithTheirGeneralNumberText) {
 }
 
 TEST_F(ChartTest, FewRecordsShowEveryPointWithAMarker) {
-  form_->show();
+  window_->show();
   for (std::int64_t records : {1, 50, 300}) {
     SCOPED_TRACE(records);
     DecodeBeacons(records);
     QApplication::processEvents();
-    ui::ChannelChart& chart = *form_->MSChart1();
+    ui::ChannelChart& chart = *Chart();
     ASSERT_EQ(chart.Series()->count(), records);
     EXPECT_EQ(chart.Series()->pointsVisible(), records <= 50);
     if (records != 1) continue;

@@ -20,55 +20,55 @@ class FileCommandsTest : public WindowFixture {
         dir_ / name, beacons, [](std::int64_t i) { return static_cast<std::uint16_t>(600 + i); },
         [](std::int64_t) { return std::uint16_t{7}; });
     dialog_.Set({ui::FileChoice::Outcome::kFilesChosen, ui::ToQString(dir_ / name)});
-    form_->Commands().Open().SetFileDialog(&dialog_);
-    form_->Commands().Open().MenuFileOpen_Click();
+    window_->Commands().Open().SetFileDialog(&dialog_);
+    window_->Commands().Open().OpenLogs();
   }
-  ui::FileCommands& Files() { return form_->Commands().Files(); }
+  ui::FileCommands& Files() { return window_->Commands().Files(); }
 
   ui::FixedFileDialog dialog_;
 };
 
 TEST_F(FileCommandsTest, WithoutAnInputFileNothingIsWritten) {
-  Files().WriteTLMFile_Click();
-  EXPECT_EQ(form_->Text4()->text(), "no input file");
-  form_->Text4()->clear();
-  Files().MnuWriteMagFile_Click();
-  EXPECT_EQ(form_->Text4()->text(), "no input file");
+  Files().WriteReportFile();
+  EXPECT_EQ(StatusLine()->text(), "no input file");
+  window_->ShowStatus(QString());
+  Files().WriteMagTableFile();
+  EXPECT_EQ(StatusLine()->text(), "no input file");
   EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
 }
 
 TEST_F(FileCommandsTest, TheReportWritesWhatThePanelShows) {
   OpenLog("pass1.kss", 3);
-  form_->HScroll1()->setValue(2);
-  Files().WriteTLMFile_Click();
+  RecordScrollBar()->setValue(2);
+  Files().WriteReportFile();
   const auto path = dir_ / "pass1.tlm";
-  EXPECT_EQ(form_->Text4()->text(), ui::ToQString(path) + " written");
+  EXPECT_EQ(StatusLine()->text(), ui::ToQString(path) + " written");
   const auto lines = ReadCrLfLines(path);
   ASSERT_EQ(lines.size(), 17u);
   ui::ToQString(path);
-  EXPECT_EQ(lines[5], PadRight(form_->Label1(4)->text().toStdString(), 32) +
-                          PadRight(form_->Text1(4)->text().toStdString(), 10) + PadRight("", 10) +
+  EXPECT_EQ(lines[5], PadRight(ChannelName(4)->text().toStdString(), 32) +
+                          PadRight(ValueBox(4)->text().toStdString(), 10) + PadRight("", 10) +
                           " |  " + "Battery Voltage                 " +
-                          PadRight(form_->Text1(5)->text().toStdString(), 10) + "V       ");
+                          PadRight(ValueBox(5)->text().toStdString(), 10) + "V       ");
 }
 
 TEST_F(FileCommandsTest, TheMagTableHoldsTheBatchAndLeavesTheStatusLine) {
   OpenLog("pass1.kss", 3);
-  form_->Text4()->setText("before");
-  Files().MnuWriteMagFile_Click();
+  window_->ShowStatus("before");
+  Files().WriteMagTableFile();
   const auto lines = ReadCrLfLines(dir_ / "pass1_mag.csv");
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "timestamp;mag_x;mag_y;mag_z;f;dir");
-  EXPECT_EQ(form_->Text4()->text(), "before");
+  EXPECT_EQ(StatusLine()->text(), "before");
 }
 
 TEST_F(FileCommandsTest, AFileThatCannotBeWrittenIsReported) {
   OpenLog("pass1.kss", 1);
   std::filesystem::create_directories(dir_ / "pass1.tlm" / "inside");
-  Files().WriteTLMFile_Click();
+  Files().WriteReportFile();
   EXPECT_TRUE(
-      form_->Text4()->text().startsWith(ui::ToQString(dir_ / "pass1.tlm") + ": not written: "))
-      << form_->Text4()->text().toStdString();
+      StatusLine()->text().startsWith(ui::ToQString(dir_ / "pass1.tlm") + ": not written: "))
+      << StatusLine()->text().toStdString();
 }
 
 }  // namespace

@@ -57,14 +57,17 @@ struct ValueCase {
   const char* text;
   enum { kWholeAtPanelFont, kWholeSmaller, kCut } shows;
 };
+void PrintTo(const ValueCase& c, std::ostream* out) {
+  *out << "channel " << c.ch << " \"" << c.text << "\"";
+}
 
 class ValueBoxTest : public WindowFixture, public ::testing::WithParamInterface<ValueCase> {};
 
 TEST_P(ValueBoxTest, ShowsTheValueWholeOrVisiblyCutNeverByItsTail) {
   const ValueCase& c = GetParam();
-  ui::FittedLineEdit& box = *form_->Text1(c.ch);
+  ui::FittedLineEdit& box = *ValueBox(c.ch);
   // Highlighted, as after a click, and filled after an earlier, longer value.
-  form_->Option1_Click(c.ch);
+  window_->SelectChartChannel(c.ch);
   box.setText(QStringLiteral("-88888888888.88"));
   box.setText(QString::fromLatin1(c.text));
   EXPECT_EQ(box.text(), QString::fromLatin1(c.text)) << "the text itself stays whole";
@@ -126,9 +129,9 @@ TEST_F(PanelTest, EveryValueOfTheSamplePassShowsWholeAtThePanelFont) {
   ASSERT_TRUE(decoder_.DecodeLogFile(path));
   ASSERT_EQ(decoder_.RecordCount(), 300);
   for (std::int64_t n = 1; n <= 300; ++n) {
-    form_->Commands().View().ShowRecord(n);
+    window_->Commands().View().ShowRecord(n);
     for (int ch = 0; ch < kChannelCount; ++ch) {
-      const ui::FittedLineEdit& box = *form_->Text1(ch);
+      const ui::FittedLineEdit& box = *ValueBox(ch);
       ASSERT_DOUBLE_EQ(box.font().pointSizeF(), ui::kRegularPoints)
           << "record " << n << ", channel " << ch << ": " << box.text().toStdString();
       ASSERT_FALSE(box.Elided());
@@ -137,7 +140,7 @@ TEST_F(PanelTest, EveryValueOfTheSamplePassShowsWholeAtThePanelFont) {
 }
 
 TEST_F(PanelTest, AValueThatFitsAgainReturnsToThePanelFont) {
-  ui::FittedLineEdit& box = *form_->Text1(19);
+  ui::FittedLineEdit& box = *ValueBox(19);
   box.setText(QStringLiteral("4294967295"));
   ASSERT_TRUE(box.Elided());
   box.setText(QStringLiteral("17"));
@@ -153,12 +156,12 @@ TEST_P(PositionBoxTest, ShowsTheWholePositionRightAligned) {
   const std::int64_t records = GetParam();
   if (records <= 10'000) {
     DecodeBeacons(records);
-    form_->HScroll1()->setValue(static_cast<int>(records));
+    RecordScrollBar()->setValue(static_cast<int>(records));
   } else {
     // Too many to decode here: the text the view writes for the last of them.
-    form_->Text2()->setText(ui::PositionText(records, records));
+    window_->ShowRecordPosition(records, records);
   }
-  ui::FittedLineEdit& box = *form_->Text2();
+  ui::FittedLineEdit& box = *RecordPosition();
   const QString expected = QStringLiteral("#%1 / %1").arg(records);
   EXPECT_EQ(box.text(), expected);
   EXPECT_FALSE(box.Elided());
@@ -171,24 +174,24 @@ INSTANTIATE_TEST_SUITE_P(Counts, PositionBoxTest,
                                            std::int64_t{10'000'000}));
 
 TEST_F(PanelTest, ThePositionGrowsToItsLeftAndTheStatusLineEndsBeforeIt) {
-  const QRect position = form_->Text2()->geometry();
-  const QRect status = form_->Text4()->geometry();
+  const QRect position = RecordPosition()->geometry();
+  const QRect status = StatusLine()->geometry();
   // Where the layout puts the position's right edge, and the scroll bar beside it.
   EXPECT_EQ(position.right(), (8400 + 975) / 15 - 1);
   EXPECT_EQ(position.top(), 648);
   EXPECT_EQ(position.height(), 19);
   EXPECT_GT(position.width(), 975 / 15);
-  EXPECT_EQ(form_->HScroll1()->geometry(), QRect(632, 648, 89, 25));
+  EXPECT_EQ(RecordScrollBar()->geometry(), QRect(632, 648, 89, 25));
   EXPECT_EQ(status.left(), 8);
   EXPECT_EQ(status.top(), 648);
   EXPECT_LT(status.right(), position.left());
 }
 
 TEST_F(PanelTest, ALongStatusIsCutInTheMiddleWithTheWholeTextInTheTooltip) {
-  ui::FittedLineEdit& status = *form_->Text4();
+  ui::FittedLineEdit& status = *StatusLine();
   const QString text = QStringLiteral("/home/operator/ground-station/archive/passes/2024/03/") +
                        QStringLiteral("2024-03-15.kss: cannot open: No such file or directory");
-  status.setText(text);
+  window_->ShowStatus(text);
   ASSERT_TRUE(status.Elided());
   const QString shown = status.DisplayedText();
   const qsizetype cut = shown.indexOf(kEllipsis);
@@ -199,15 +202,17 @@ TEST_F(PanelTest, ALongStatusIsCutInTheMiddleWithTheWholeTextInTheTooltip) {
   ExpectDraws(status, shown);
   EXPECT_EQ(status.toolTip(), text);
 
-  status.setText(QStringLiteral("short"));
+  window_->ShowStatus(QStringLiteral("short"));
   EXPECT_FALSE(status.Elided());
   EXPECT_TRUE(status.toolTip().isEmpty());
 }
 
 TEST_F(PanelTest, ALongFileLineIsCutInTheMiddleWithTheWholeTextInTheTooltip) {
-  ui::ElidedLabel& label = *form_->Label3();
-  const QString text = QStringLiteral("File: /home/operator/ground-station/passes/2024-03-15.kss");
-  label.ShowText(text);
+  ui::ElidedLabel& label = *UptimeLine();
+  const QString path = QStringLiteral("/home/operator/ground-station/passes/2024-03-15.kss");
+  const QString text = "File: " + path;
+  window_->ShowFileBeingDecoded(path);
+  ASSERT_EQ(label.text(), text);
   const QString shown = label.DisplayedText();
   const qsizetype cut = shown.indexOf(kEllipsis);
   ASSERT_GT(cut, 0) << shown.toStdString();
@@ -223,7 +228,7 @@ TEST_F(PanelTest, ALongFileLineIsCutInTheMiddleWithTheWholeTextInTheTooltip) {
   plain.resize(label.size());
   EXPECT_EQ(Picture(label), Picture(plain));
 
-  label.ShowText(QStringLiteral("0d 00:00:02 since last reboot "));
+  window_->ShowUptime(QStringLiteral("0d 00:00:02 since last reboot "));
   EXPECT_EQ(label.DisplayedText(), label.text());
   EXPECT_TRUE(label.toolTip().isEmpty());
 }

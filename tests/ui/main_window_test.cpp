@@ -30,44 +30,43 @@ QString Latin1(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-TEST_F(MainWindowTest, StartsWithLabelsAndNothingElse) {
-  ui::Form1& form = *form_;
-  EXPECT_EQ(form.windowTitle(), "Oribi-2 Telemetry Decoder");
+TEST_F(MainWindowTest, StartsWithNamesAndUnitsAndNothingElse) {
+  EXPECT_EQ(window_->windowTitle(), "Oribi-2 Telemetry Decoder");
   for (int ch = 0; ch < kChannelCount; ++ch) {
     SCOPED_TRACE(ch);
-    EXPECT_EQ(form.Label1(ch)->text(), Latin1(Channel(ch).label));
-    EXPECT_EQ(form.Label2(ch)->text(), Latin1(Channel(ch).unit));
-    EXPECT_TRUE(form.Text1(ch)->text().isEmpty());
-    EXPECT_TRUE(form.Text1(ch)->isReadOnly());
-    EXPECT_EQ(form.Text1(ch)->palette().color(QPalette::Base), ui::kValueWhite);
-    EXPECT_EQ(form.Option1(ch)->isChecked(), ch == 5);
-    EXPECT_TRUE(form.Option1(ch)->text().isEmpty());
+    EXPECT_EQ(ChannelName(ch)->text(), Latin1(Channel(ch).label));
+    EXPECT_EQ(UnitLabel(ch)->text(), Latin1(Channel(ch).unit));
+    EXPECT_TRUE(ValueBox(ch)->text().isEmpty());
+    EXPECT_TRUE(ValueBox(ch)->isReadOnly());
+    EXPECT_EQ(ValueBox(ch)->palette().color(QPalette::Base), ui::kValueWhite);
+    EXPECT_EQ(ChartChoice(ch)->isChecked(), ch == channel::kBatteryVoltage);
+    EXPECT_TRUE(ChartChoice(ch)->text().isEmpty());
   }
-  EXPECT_EQ(form.Label1(20)->text(), "next beacon enabled");
-  for (int ch : {0, 1, 2, 3, 4, 19, 20, 21}) EXPECT_TRUE(form.Label2(ch)->text().isEmpty()) << ch;
-  EXPECT_TRUE(form.Label3()->text().isEmpty());
-  EXPECT_TRUE(form.Text2()->text().isEmpty());
-  EXPECT_TRUE(form.Text4()->text().isEmpty());
-  EXPECT_TRUE(form.Frame(1)->title().isEmpty());
-  EXPECT_FALSE(form.HScroll1()->isEnabled());
-  EXPECT_EQ(form.HScroll1()->minimum(), 1);
-  EXPECT_EQ(form.HScroll1()->value(), 1);
-  EXPECT_FALSE(form.HScroll1()->hasTracking());
-  EXPECT_EQ(form.MSChart1()->RowCount(), 0);
-  EXPECT_EQ(form.MSChart1()->toolTip(), "graphical value");
-  EXPECT_EQ(form.AboutBox(), nullptr);
+  EXPECT_EQ(ChannelName(20)->text(), "next beacon enabled");
+  for (int ch : {0, 1, 2, 3, 4, 19, 20, 21}) EXPECT_TRUE(UnitLabel(ch)->text().isEmpty()) << ch;
+  EXPECT_TRUE(UptimeLine()->text().isEmpty());
+  EXPECT_TRUE(RecordPosition()->text().isEmpty());
+  EXPECT_TRUE(StatusLine()->text().isEmpty());
+  EXPECT_TRUE(Group("ChartGroup")->title().isEmpty());
+  EXPECT_FALSE(RecordScrollBar()->isEnabled());
+  EXPECT_EQ(RecordScrollBar()->minimum(), 1);
+  EXPECT_EQ(RecordScrollBar()->value(), 1);
+  EXPECT_FALSE(RecordScrollBar()->hasTracking());
+  EXPECT_EQ(Chart()->RowCount(), 0);
+  EXPECT_EQ(Chart()->toolTip(), "graphical value");
+  EXPECT_EQ(OpenAboutDialog(), nullptr);
 }
 
 TEST_F(MainWindowTest, HasFixedClientAreaAndNoMinimiseOrMaximise) {
-  form_->show();
+  window_->show();
   QApplication::processEvents();
-  EXPECT_EQ(form_->ClientArea()->size(), QSize(728, 680));
-  EXPECT_EQ(form_->minimumSize(), form_->maximumSize());
-  const Qt::WindowFlags flags = form_->windowFlags();
+  EXPECT_EQ(window_->centralWidget()->size(), QSize(728, 680));
+  EXPECT_EQ(window_->minimumSize(), window_->maximumSize());
+  const Qt::WindowFlags flags = window_->windowFlags();
   EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-  EXPECT_FALSE(form_->windowIcon().isNull());
+  EXPECT_FALSE(window_->windowIcon().isNull());
 }
 
 TEST_F(MainWindowTest, MenusCarryTheirNamesAndCaptions) {
@@ -77,22 +76,22 @@ TEST_F(MainWindowTest, MenusCarryTheirNamesAndCaptions) {
     const char* menu;  // null for the command on the bar itself
   };
   const Item items[] = {
-      {"MenuFileOpen", "Open", "MnuFile"},
-      {"MenuFileExit", "Exit", "MnuFile"},
-      {"WriteTLMFile", "Write TLM File", "MnuSettings"},
-      {"MnuWriteMagFile", "Write Mag File", "MnuSettings"},
-      {"MnuInfo", "Info", nullptr},
+      {"OpenAction", "Open", "FileMenu"},
+      {"ExitAction", "Exit", "FileMenu"},
+      {"WriteReportAction", "Write TLM File", "ExportMenu"},
+      {"WriteMagTableAction", "Write Mag File", "ExportMenu"},
+      {"AboutAction", "Info", nullptr},
   };
-  const QList<QAction*> bar = form_->menuBar()->actions();
+  const QList<QAction*> bar = window_->menuBar()->actions();
   ASSERT_EQ(bar.size(), 3);
   EXPECT_EQ(bar[0]->text(), "File");
-  EXPECT_EQ(bar[0]->menu()->objectName(), "MnuFile");
+  EXPECT_EQ(bar[0]->menu()->objectName(), "FileMenu");
   EXPECT_EQ(bar[1]->text(), "TLM File");
-  EXPECT_EQ(bar[1]->menu()->objectName(), "MnuSettings");
-  EXPECT_EQ(bar[2], form_->MnuInfo());
+  EXPECT_EQ(bar[1]->menu()->objectName(), "ExportMenu");
+  EXPECT_EQ(bar[2], Action("AboutAction"));
   for (const Item& item : items) {
     SCOPED_TRACE(item.name);
-    auto* action = form_->findChild<QAction*>(item.name);
+    auto* action = window_->findChild<QAction*>(item.name);
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->text(), item.caption);
     EXPECT_TRUE(action->shortcut().isEmpty());
@@ -100,7 +99,7 @@ TEST_F(MainWindowTest, MenusCarryTheirNamesAndCaptions) {
     if (item.menu == nullptr) {
       EXPECT_EQ(action->menu(), nullptr);
     } else {
-      EXPECT_TRUE(form_->findChild<QMenu*>(item.menu)->actions().contains(action));
+      EXPECT_TRUE(window_->findChild<QMenu*>(item.menu)->actions().contains(action));
     }
   }
 }
@@ -109,80 +108,95 @@ struct GeometryCase {
   const char* name;
   QRect rect;
 };
+void PrintTo(const GeometryCase& c, std::ostream* out) {
+  *out << c.name << " at " << c.rect.x() << ", " << c.rect.y() << " size " << c.rect.width()
+       << " x " << c.rect.height();
+}
 
 class MainWindowGeometryTest : public WindowFixture,
                                public ::testing::WithParamInterface<GeometryCase> {};
 
 TEST_P(MainWindowGeometryTest, FollowsTheLayoutTables) {
-  const QWidget* widget = form_->findChild<QWidget*>(GetParam().name);
+  const QWidget* widget = window_->findChild<QWidget*>(GetParam().name);
   ASSERT_NE(widget, nullptr);
   EXPECT_EQ(widget->geometry(), GetParam().rect);
 }
 
 // Twips / 15, relative to the client area or the holding group box.
-INSTANTIATE_TEST_SUITE_P(
-    Tables, MainWindowGeometryTest,
-    ::testing::Values(
-        GeometryCase{"Frame2", {8, 16, 233, 129}}, GeometryCase{"Frame4", {488, 16, 233, 129}},
-        GeometryCase{"Frame7", {488, 152, 233, 113}}, GeometryCase{"Frame8", {8, 272, 713, 49}},
-        GeometryCase{"Frame1", {8, 328, 713, 313}}, GeometryCase{"MSChart1", {8, 16, 697, 289}},
-        GeometryCase{"HScroll1", {632, 648, 89, 25}}, GeometryCase{"Label3", {32, 104, 185, 17}},
-        GeometryCase{"Option1(5)", {8, 24, 17, 17}}, GeometryCase{"Label1(20)", {32, 64, 105, 17}},
-        GeometryCase{"Text1(20)", {136, 64, 49, 19}}, GeometryCase{"Label2(20)", {192, 64, 25, 17}},
-        GeometryCase{"Text1(0)", {136, 24, 73, 19}}, GeometryCase{"Label2(1)", {216, 40, 9, 17}},
-        GeometryCase{"Label2(3)", {208, 56, 17, 17}}, GeometryCase{"Label1(19)", {32, 88, 97, 17}},
-        GeometryCase{"Option1(30)", {248, 24, 17, 17}},
-        GeometryCase{"Text1(30)", {376, 24, 49, 19}},
-        GeometryCase{"Label2(30)", {432, 24, 33, 17}}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      std::erase_if(name, [](char c) { return c == '(' || c == ')'; });
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Tables, MainWindowGeometryTest,
+                         ::testing::Values(GeometryCase{"BatteryGroup", {8, 16, 233, 129}},
+                                           GeometryCase{"StatusGroup", {488, 16, 233, 129}},
+                                           GeometryCase{"ZAxisGroup", {488, 152, 233, 113}},
+                                           GeometryCase{"MagneticFieldGroup", {8, 272, 713, 49}},
+                                           GeometryCase{"ChartGroup", {8, 328, 713, 313}},
+                                           GeometryCase{"Chart", {8, 16, 697, 289}},
+                                           GeometryCase{"RecordScrollBar", {632, 648, 89, 25}},
+                                           GeometryCase{"UptimeLine", {32, 104, 185, 17}},
+                                           GeometryCase{"ChartChoice(5)", {8, 24, 17, 17}},
+                                           GeometryCase{"ChannelName(20)", {32, 64, 105, 17}},
+                                           GeometryCase{"ValueBox(20)", {136, 64, 49, 19}},
+                                           GeometryCase{"UnitLabel(20)", {192, 64, 25, 17}},
+                                           GeometryCase{"ValueBox(0)", {136, 24, 73, 19}},
+                                           GeometryCase{"UnitLabel(1)", {216, 40, 9, 17}},
+                                           GeometryCase{"UnitLabel(3)", {208, 56, 17, 17}},
+                                           GeometryCase{"ChannelName(19)", {32, 88, 97, 17}},
+                                           GeometryCase{"ChartChoice(30)", {248, 24, 17, 17}},
+                                           GeometryCase{"ValueBox(30)", {376, 24, 49, 19}},
+                                           GeometryCase{"UnitLabel(30)", {432, 24, 33, 17}}),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           std::erase_if(name, [](char c) { return c == '(' || c == ')'; });
+                           return name;
+                         });
 
 TEST_F(MainWindowTest, RowsSitInTheirGroupBoxes) {
   struct Case {
     int ch;
-    int frame;
+    const char* group;
   };
-  for (const Case c : {Case{5, 2}, Case{28, 2}, Case{0, 3}, Case{4, 3}, Case{21, 4}, Case{19, 4},
-                       Case{25, 5}, Case{9, 6}, Case{27, 7}, Case{29, 8}, Case{30, 8}}) {
+  const Case cases[] = {
+      {5, "BatteryGroup"},        {28, "BatteryGroup"},       {0, "CountersGroup"},
+      {4, "CountersGroup"},       {21, "StatusGroup"},        {19, "StatusGroup"},
+      {25, "XAxisGroup"},         {9, "YAxisGroup"},          {27, "ZAxisGroup"},
+      {29, "MagneticFieldGroup"}, {30, "MagneticFieldGroup"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.ch);
     for (QWidget* control :
-         {static_cast<QWidget*>(form_->Option1(c.ch)), static_cast<QWidget*>(form_->Label1(c.ch)),
-          static_cast<QWidget*>(form_->Text1(c.ch)), static_cast<QWidget*>(form_->Label2(c.ch))}) {
-      EXPECT_EQ(control->parentWidget(), form_->Frame(c.frame));
+         {static_cast<QWidget*>(ChartChoice(c.ch)), static_cast<QWidget*>(ChannelName(c.ch)),
+          static_cast<QWidget*>(ValueBox(c.ch)), static_cast<QWidget*>(UnitLabel(c.ch))}) {
+      EXPECT_EQ(control->parentWidget(), Group(c.group));
     }
   }
 }
 
-TEST_F(MainWindowTest, OptionButtonsAreExclusiveOnlyWithinTheirGroupBox) {
-  form_->Option1(6)->click();
-  EXPECT_TRUE(form_->Option1(6)->isChecked());
-  EXPECT_TRUE(form_->Option1(5)->isChecked());
+TEST_F(MainWindowTest, ChartChoicesAreExclusiveOnlyWithinTheirGroupBox) {
+  ChartChoice(6)->click();
+  EXPECT_TRUE(ChartChoice(6)->isChecked());
+  EXPECT_TRUE(ChartChoice(5)->isChecked());
 
-  form_->Option1(7)->click();
-  EXPECT_FALSE(form_->Option1(6)->isChecked());
-  EXPECT_TRUE(form_->Option1(5)->isChecked());
+  ChartChoice(7)->click();
+  EXPECT_FALSE(ChartChoice(6)->isChecked());
+  EXPECT_TRUE(ChartChoice(5)->isChecked());
 
-  form_->Option1(29)->click();
-  form_->Option1(30)->click();
-  EXPECT_FALSE(form_->Option1(29)->isChecked());
-  EXPECT_TRUE(form_->Option1(30)->isChecked());
-  form_->Option1(29)->click();
-  EXPECT_TRUE(form_->Option1(29)->isChecked());
-  EXPECT_FALSE(form_->Option1(30)->isChecked());
+  ChartChoice(29)->click();
+  ChartChoice(30)->click();
+  EXPECT_FALSE(ChartChoice(29)->isChecked());
+  EXPECT_TRUE(ChartChoice(30)->isChecked());
+  ChartChoice(29)->click();
+  EXPECT_TRUE(ChartChoice(29)->isChecked());
+  EXPECT_FALSE(ChartChoice(30)->isChecked());
 }
 
 TEST_F(MainWindowTest, NoTextIsClipped) {
-  // The widest caption that Frame1 can get is a channel label.
-  form_->Option1_Click(20);
-  form_->ShowInfo();
-  ui::Info* info = form_->AboutBox();
-  ASSERT_NE(info, nullptr);
-  ASSERT_EQ(info->parentWidget(), form_.get());  // so its labels are among the window's
+  // The widest caption that the chart's group box can get is a channel name.
+  window_->SelectChartChannel(20);
+  window_->ShowAboutDialog();
+  ui::AboutDialog* about = OpenAboutDialog();
+  ASSERT_NE(about, nullptr);
+  ASSERT_EQ(about->parentWidget(), window_.get());  // so its labels are among the window's
   int labels = 0;
-  for (const QLabel* label : form_->findChildren<QLabel*>()) {
+  for (const QLabel* label : window_->findChildren<QLabel*>()) {
     if (label->text().isEmpty()) continue;
     ++labels;
     const QFontMetrics metrics(label->font());
@@ -195,43 +209,44 @@ TEST_F(MainWindowTest, NoTextIsClipped) {
   }
   EXPECT_EQ(labels, 2 * kChannelCount - 8 + 6);  // eight channels have no unit
   for (int ch = 0; ch < kChannelCount; ++ch) {
-    EXPECT_DOUBLE_EQ(form_->Label1(ch)->font().pointSizeF(), ui::kRegularPoints) << ch;
+    EXPECT_DOUBLE_EQ(ChannelName(ch)->font().pointSizeF(), ui::kRegularPoints) << ch;
   }
-  for (const QGroupBox* box : form_->findChildren<QGroupBox*>()) {
+  for (const QGroupBox* box : window_->findChildren<QGroupBox*>()) {
     // Room for the frame's corner and the caption's margins on both sides.
     EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->title()), box->width() - 16)
         << box->objectName().toStdString();
   }
-  info->close();
+  about->close();
 }
 
 TEST_F(MainWindowTest, CaptionsUseTheirOwnFontsAndColours) {
-  const QFont frame1 = form_->Frame(1)->font();
-  EXPECT_TRUE(frame1.bold());
-  EXPECT_DOUBLE_EQ(frame1.pointSizeF(), 9.75);
-  for (int n = 2; n <= 8; ++n) {
-    SCOPED_TRACE(n);
-    const QGroupBox* box = form_->Frame(n);
+  const QFont chart_caption = Group("ChartGroup")->font();
+  EXPECT_TRUE(chart_caption.bold());
+  EXPECT_DOUBLE_EQ(chart_caption.pointSizeF(), 9.75);
+  for (const char* name : {"BatteryGroup", "CountersGroup", "StatusGroup", "XAxisGroup",
+                           "YAxisGroup", "ZAxisGroup", "MagneticFieldGroup"}) {
+    SCOPED_TRACE(name);
+    const QGroupBox* box = Group(name);
     EXPECT_TRUE(box->font().bold());
     EXPECT_DOUBLE_EQ(box->font().pointSizeF(), 8.25);
     EXPECT_EQ(box->palette().color(QPalette::WindowText), ui::kCaptionGrey);
   }
   // The captions' bold grey does not reach the rows.
-  EXPECT_FALSE(form_->Label1(5)->font().bold());
-  EXPECT_NE(form_->Label1(5)->palette().color(QPalette::WindowText), ui::kCaptionGrey);
-  EXPECT_FALSE(form_->Text1(5)->font().bold());
-  EXPECT_EQ(form_->Text4()->palette().color(QPalette::Text), ui::kCaptionGrey);
-  EXPECT_FALSE(form_->Text4()->hasFrame());
-  EXPECT_FALSE(form_->Text2()->hasFrame());
-  EXPECT_TRUE(form_->Text2()->alignment() & Qt::AlignRight);
+  EXPECT_FALSE(ChannelName(5)->font().bold());
+  EXPECT_NE(ChannelName(5)->palette().color(QPalette::WindowText), ui::kCaptionGrey);
+  EXPECT_FALSE(ValueBox(5)->font().bold());
+  EXPECT_EQ(StatusLine()->palette().color(QPalette::Text), ui::kCaptionGrey);
+  EXPECT_FALSE(StatusLine()->hasFrame());
+  EXPECT_FALSE(RecordPosition()->hasFrame());
+  EXPECT_TRUE(RecordPosition()->alignment() & Qt::AlignRight);
 }
 
 TEST_F(MainWindowTest, ExitClosesTheAboutBox) {
-  form_->ShowInfo();
-  QPointer<ui::Info> info = form_->AboutBox();
-  form_->MenuFileExit()->trigger();
+  window_->ShowAboutDialog();
+  QPointer<ui::AboutDialog> about = OpenAboutDialog();
+  Action("ExitAction")->trigger();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(info.isNull());
+  EXPECT_TRUE(about.isNull());
   // Exit told the application to end; a short event loop of its own clears that again for the
   // tests that follow.
   QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
@@ -250,19 +265,19 @@ TEST_F(MainWindowTest, ShowsCoreMessagesAsInformationBoxes) {
     icon = box->icon();
     box->accept();
   });
-  form_->ShowInformation("Start record can not be greater then End record...!");
+  window_->ShowInformation("Start record can not be greater then End record...!");
   EXPECT_EQ(title, "Oribi-2 Telemetry Decoder");
   EXPECT_EQ(text, "Start record can not be greater then End record...!");
   EXPECT_EQ(icon, QMessageBox::Information);
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowClosesTheAboutBox) {
-  form_->show();
-  form_->ShowInfo();
-  QPointer<ui::Info> info = form_->AboutBox();
-  form_->close();
+  window_->show();
+  window_->ShowAboutDialog();
+  QPointer<ui::AboutDialog> about = OpenAboutDialog();
+  window_->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(info.isNull());
+  EXPECT_TRUE(about.isNull());
 }
 
 TEST(ProgramIconTest, IsA64PixelSquarePicture) {

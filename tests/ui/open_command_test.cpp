@@ -46,7 +46,7 @@ QString Q(const std::filesystem::path& p) { return ui::ToQString(p); }
 class OpenCommandTest : public WindowFixture {
  protected:
   OpenCommandTest() { Open().SetFileDialog(&dialog_); }
-  ui::OpenCommand& Open() { return form_->Commands().Open(); }
+  ui::OpenCommand& Open() { return window_->Commands().Open(); }
 
   // A log of `beacons` beacons in the test folder.
   std::filesystem::path Log(const std::string& name, std::int64_t beacons) {
@@ -69,11 +69,11 @@ class OpenCommandTest : public WindowFixture {
 TEST_F(OpenCommandTest, OneChosenFileIsQueuedAndDecoded) {
   const auto log = Log("one.kss", 4);
   dialog_.choices.push_back({Outcome::kFilesChosen, Q(log)});
-  Open().MenuFileOpen_Click();
+  Open().OpenLogs();
   EXPECT_EQ(Open().Queue(), QStringList{Q(log)});
   EXPECT_EQ(Open().CurrentFile(), Q(log));
   EXPECT_EQ(decoder_.RecordCount(), 4);
-  EXPECT_TRUE(form_->HScroll1()->isEnabled());
+  EXPECT_TRUE(RecordScrollBar()->isEnabled());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "pointer still busy";
 }
 
@@ -82,21 +82,21 @@ TEST_F(OpenCommandTest, SeveralFilesOfOneFolderFormOneBatch) {
   Log("b.kss", 2);
   Log("c.kss", 1);
   dialog_.choices.push_back(Several({"a.kss", "b.kss", "c.kss"}));
-  Open().MenuFileOpen_Click();
+  Open().OpenLogs();
   const QString folder = QDir::toNativeSeparators(Q(dir_.path()));
   EXPECT_EQ(Open().Queue(),
             (QStringList{folder + QDir::separator() + "a.kss", folder + QDir::separator() + "b.kss",
                          folder + QDir::separator() + "c.kss"}));
   EXPECT_EQ(decoder_.RecordCount(), 6);
   EXPECT_EQ(ReadCrLfLines(dir_ / "c.csv").size(), 7u);
-  EXPECT_EQ(form_->Text2()->text(), "#1 / 6");
-  EXPECT_EQ(form_->Text4()->text(), "3 file(s), 6 records, 0 frames rejected");
+  EXPECT_EQ(RecordPosition()->text(), "#1 / 6");
+  EXPECT_EQ(StatusLine()->text(), "3 file(s), 6 records, 0 frames rejected");
 }
 
 TEST_F(OpenCommandTest, AFolderEndingInASeparatorStillGetsOneBeforeEachName) {
   Log("a.kss", 1);
   dialog_.choices.push_back(Several({"a.kss", "x.kss"}, QDir::separator()));
-  Open().MenuFileOpen_Click();
+  Open().OpenLogs();
   const QString folder = QDir::toNativeSeparators(Q(dir_.path())) + QDir::separator();
   ASSERT_EQ(Open().Queue().size(), 2);
   EXPECT_EQ(Open().Queue()[0], folder + QDir::separator() + "a.kss");
@@ -104,11 +104,11 @@ TEST_F(OpenCommandTest, AFolderEndingInASeparatorStillGetsOneBeforeEachName) {
 }
 
 TEST_F(OpenCommandTest, CancelOnFirstUseDecodesNothing) {
-  Open().MenuFileOpen_Click();
+  Open().OpenLogs();
   EXPECT_EQ(dialog_.shown, 1);
   EXPECT_EQ(decoder_.RecordCount(), 0);
-  EXPECT_FALSE(form_->HScroll1()->isEnabled());
-  for (int ch = 0; ch < kChannelCount; ++ch) EXPECT_TRUE(form_->Text1(ch)->text().isEmpty());
+  EXPECT_FALSE(RecordScrollBar()->isEnabled());
+  for (int ch = 0; ch < kChannelCount; ++ch) EXPECT_TRUE(ValueBox(ch)->text().isEmpty());
   EXPECT_TRUE(Open().CurrentFile().isEmpty());
 }
 
@@ -116,10 +116,10 @@ TEST_F(OpenCommandTest, CancelAfterABatchDecodesTheSameFilesAgainAsANewBatch) {
   Log("a.kss", 3);
   Log("b.kss", 2);
   dialog_.choices.push_back(Several({"a.kss", "b.kss"}));
-  Open().MenuFileOpen_Click();
+  Open().OpenLogs();
   ASSERT_EQ(decoder_.RecordCount(), 5);
   clock_.Advance(std::chrono::seconds(3600));
-  Open().MenuFileOpen_Click();  // cancelled
+  Open().OpenLogs();  // cancelled
   EXPECT_EQ(decoder_.RecordCount(), 5);
   EXPECT_EQ(decoder_.Records(1).Timestamp, clock_.Format(clock_.Now())) << "decoded anew";
   EXPECT_TRUE(Open().CurrentFile().endsWith("b.kss"));
@@ -128,7 +128,7 @@ TEST_F(OpenCommandTest, CancelAfterABatchDecodesTheSameFilesAgainAsANewBatch) {
 TEST_F(OpenCommandTest, TooLongASelectionShowsTheMessageAndDecodesNothing) {
   Log("a.kss", 2);
   dialog_.choices.push_back({Outcome::kFilesChosen, Q(dir_ / "a.kss")});
-  Open().MenuFileOpen_Click();
+  Open().OpenLogs();
   ASSERT_EQ(decoder_.RecordCount(), 2);
 
   dialog_.choices.push_back({Outcome::kTooLong, {}});
@@ -144,7 +144,7 @@ TEST_F(OpenCommandTest, TooLongASelectionShowsTheMessageAndDecodesNothing) {
       box->accept();
     }
   });
-  Open().MenuFileOpen_Click();
+  Open().OpenLogs();
   EXPECT_EQ(boxes, 1);
   EXPECT_EQ(text, QString::fromUtf8("Es wurden zu viele Dateien ausgewählt!"));
   EXPECT_EQ(title, "Oribi-2 Telemetry Decoder");
@@ -157,28 +157,28 @@ TEST_F(OpenCommandTest, AFailedRunEndsTheBatchAndSaysWhy) {
   Log("a.kss", 3);
   Log("c.kss", 2);
   dialog_.choices.push_back(Several({"a.kss", "missing.kss", "c.kss"}));
-  Open().MenuFileOpen_Click();
+  Open().OpenLogs();
   EXPECT_EQ(decoder_.RecordCount(), 3);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "c.csv"));
   EXPECT_TRUE(Open().CurrentFile().endsWith("missing.kss"));
-  EXPECT_TRUE(form_->Text4()->text().contains("missing.kss: cannot open: "))
-      << form_->Text4()->text().toStdString();
+  EXPECT_TRUE(StatusLine()->text().contains("missing.kss: cannot open: "))
+      << StatusLine()->text().toStdString();
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "pointer still busy";
 }
 
 TEST_F(OpenCommandTest, ControlCharactersInANameAreShownEscaped) {
   dialog_.choices.push_back(Several({"two\nlines.kss", "bell\x07.kss"}));
-  Open().MenuFileOpen_Click();
-  const QString status = form_->Text4()->text();
+  Open().OpenLogs();
+  const QString status = StatusLine()->text();
   EXPECT_TRUE(status.contains("two\\nlines.kss: cannot open: ")) << status.toStdString();
   EXPECT_FALSE(status.contains(QLatin1Char('\n')));
-  EXPECT_FALSE(form_->Text4()->toolTip().contains("two\nlines"));
+  EXPECT_FALSE(StatusLine()->toolTip().contains("two\nlines"));
 }
 
 TEST_F(OpenCommandTest, TypedNamesAreQueuedInTheirPlaceAndAMissingOneEndsTheBatch) {
   Log("b.kss", 3);
   Log("c.kss", 2);
-  ui::QtFileDialog real(form_.get());
+  ui::QtFileDialog real(window_.get());
   Open().SetFileDialog(&real);
   struct Case {
     const char* typed;
@@ -212,15 +212,15 @@ TEST_F(OpenCommandTest, TypedNamesAreQueuedInTheirPlaceAndAMissingOneEndsTheBatc
         dialog->reject();
       }
     });
-    Open().MenuFileOpen_Click();
+    Open().OpenLogs();
     ASSERT_TRUE(open_enabled);
     ASSERT_EQ(Open().Queue().size(), c.queued);
     const QString missing = Open().Queue()[c.missing];
     EXPECT_TRUE(missing.endsWith("missing.kss")) << missing.toStdString();
     EXPECT_EQ(decoder_.RecordCount(), c.records) << "the logs before it only";
     EXPECT_FALSE(std::filesystem::exists(dir_ / "c.csv"));
-    EXPECT_TRUE(form_->Text4()->text().startsWith(missing + ": cannot open: "))
-        << form_->Text4()->text().toStdString();
+    EXPECT_TRUE(StatusLine()->text().startsWith(missing + ": cannot open: "))
+        << StatusLine()->text().toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "pointer still busy";
   }
 }
@@ -253,17 +253,17 @@ TEST_F(OpenCommandTest, EveryFailureOfABatchCanBeRead) {
   std::filesystem::create_directory(dir_ / "a.csv");
   std::filesystem::create_directory(dir_ / "b.csv");
   dialog_.choices.push_back(Several({"a.kss", "b.kss"}));
-  Open().MenuFileOpen_Click();
+  Open().OpenLogs();
   ASSERT_EQ(decoder_.RecordCount(), 5);
   const QString a_table = Q(dir_ / "a.csv") + ": ";
   const QString b_table = Q(dir_ / "b.csv") + ": ";
-  EXPECT_TRUE(form_->Text4()->text().startsWith(b_table)) << "the latest failure";
-  const QStringList lines = form_->Text4()->toolTip().split('\n');
+  EXPECT_TRUE(StatusLine()->text().startsWith(b_table)) << "the latest failure";
+  const QStringList lines = StatusLine()->toolTip().split('\n');
   const QString folder = Open().Queue()[0].chopped(5);
   const QStringList expected_start{"2 file(s), 5 records, 0 frames rejected",
                                    folder + "a.kss: 2 records, 0 frames rejected", a_table,
                                    folder + "b.kss: 3 records, 0 frames rejected", b_table};
-  ASSERT_EQ(lines.size(), expected_start.size()) << form_->Text4()->toolTip().toStdString();
+  ASSERT_EQ(lines.size(), expected_start.size()) << StatusLine()->toolTip().toStdString();
   for (qsizetype i = 0; i < lines.size(); ++i) {
     EXPECT_TRUE(lines[i].startsWith(expected_start[i])) << lines[i].toStdString();
   }
@@ -273,12 +273,12 @@ TEST_F(OpenCommandTest, ABatchWithoutFailuresShowsItsSummaryAndEachLog) {
   Log("a.kss", 2);
   Log("b.kss", 1);
   dialog_.choices.push_back(Several({"a.kss", "b.kss"}));
-  Open().MenuFileOpen_Click();
+  Open().OpenLogs();
   const QString folder = Open().Queue()[0].chopped(5);
-  EXPECT_EQ(form_->Text4()->text(), "2 file(s), 3 records, 0 frames rejected");
-  EXPECT_EQ(form_->Text4()->toolTip(), "2 file(s), 3 records, 0 frames rejected\n" + folder +
-                                           "a.kss: 2 records, 0 frames rejected\n" + folder +
-                                           "b.kss: 1 records, 0 frames rejected");
+  EXPECT_EQ(StatusLine()->text(), "2 file(s), 3 records, 0 frames rejected");
+  EXPECT_EQ(StatusLine()->toolTip(), "2 file(s), 3 records, 0 frames rejected\n" + folder +
+                                         "a.kss: 2 records, 0 frames rejected\n" + folder +
+                                         "b.kss: 1 records, 0 frames rejected");
 }
 
 TEST_F(OpenCommandTest, AFileWithoutBeaconsIsNoFailure) {
@@ -286,7 +286,7 @@ TEST_F(OpenCommandTest, AFileWithoutBeaconsIsNoFailure) {
   WriteFile(dir_ / "empty.kss", std::string());
   Log("c.kss", 1);
   dialog_.choices.push_back(Several({"a.kss", "empty.kss", "c.kss"}));
-  Open().MenuFileOpen_Click();
+  Open().OpenLogs();
   EXPECT_EQ(decoder_.RecordCount(), 3);
   EXPECT_EQ(ReadCrLfLines(dir_ / "empty.csv").size(), 3u);
 }
@@ -309,12 +309,12 @@ TEST_F(OpenCommandTest, OpenDuringABatchStartsNothing) {
   const auto log = Log("a.kss", 20);
   QString status_during_batch;
   BetweenFrames click([&] {
-    Open().MenuFileOpen_Click();
-    status_during_batch = form_->Text4()->text();
+    Open().OpenLogs();
+    status_during_batch = StatusLine()->text();
   });
   decoder_.AddRunListener(&click);
   dialog_.choices.push_back({Outcome::kFilesChosen, Q(log)});
-  Open().MenuFileOpen_Click();
+  Open().OpenLogs();
   EXPECT_EQ(dialog_.shown, 1);
   EXPECT_EQ(decoder_.RecordCount(), 20);
   EXPECT_TRUE(status_during_batch.startsWith("A batch is being decoded"))
@@ -329,7 +329,7 @@ TEST_F(OpenCommandTest, ThePointerIsBusyWhileAFileIsDecoded) {
   });
   decoder_.AddRunListener(&look);
   dialog_.choices.push_back({Outcome::kFilesChosen, Q(log)});
-  Open().MenuFileOpen_Click();
+  Open().OpenLogs();
   EXPECT_EQ(during, Qt::WaitCursor);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -340,21 +340,21 @@ TEST_F(OpenCommandTest, ExitDuringABatchLeavesTheFileBeingReadWithoutATable) {
   dialog_.choices.push_back(Several({"a.kss", "b.kss"}));
   // Exit in the middle of the second file.
   struct ExitInSecondRun : DecodeRunListener {
-    explicit ExitInSecondRun(ui::Form1& f) : form(f) {}
+    explicit ExitInSecondRun(QAction* exit) : exit_action(exit) {}
     void RunStarted() override { ++runs; }
     void FrameDone() override {
       if (runs == 2 && !done) {
         done = true;
-        form.MenuFileExit()->trigger();
+        exit_action->trigger();
       }
     }
     void RunFinished(std::int64_t) override {}
-    ui::Form1& form;
+    QAction* exit_action;
     int runs = 0;
     bool done = false;
-  } exit_listener(*form_);
+  } exit_listener(Action("ExitAction"));
   decoder_.AddRunListener(&exit_listener);
-  Open().MenuFileOpen_Click();
+  Open().OpenLogs();
   EXPECT_TRUE(std::filesystem::exists(dir_ / "a.csv"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "b.csv"));
   EXPECT_LT(decoder_.RecordCount(), 53);
@@ -369,17 +369,17 @@ TEST_F(OpenCommandTest, ExitBetweenTwoFilesStartsNoFurtherFile) {
   Log("c.kss", 2);
   // Exit clicked as the first run ends, handled before the next file starts.
   struct ExitAtFirstEnd : DecodeRunListener {
-    explicit ExitAtFirstEnd(ui::Form1& f) : form(f) {}
+    explicit ExitAtFirstEnd(QAction* exit) : exit_action(exit) {}
     void RunStarted() override {}
     void FrameDone() override {}
     void RunFinished(std::int64_t) override {
-      QTimer::singleShot(0, form.MenuFileExit(), &QAction::trigger);
+      QTimer::singleShot(0, exit_action, &QAction::trigger);
     }
-    ui::Form1& form;
-  } exit_listener(*form_);
+    QAction* exit_action;
+  } exit_listener(Action("ExitAction"));
   decoder_.AddRunListener(&exit_listener);
   dialog_.choices.push_back(Several({"a.kss", "b.kss", "c.kss"}));
-  Open().MenuFileOpen_Click();
+  Open().OpenLogs();
   EXPECT_TRUE(std::filesystem::exists(dir_ / "a.csv"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "b.csv"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "c.csv"));
@@ -390,11 +390,11 @@ TEST_F(OpenCommandTest, ExitBetweenTwoFilesStartsNoFurtherFile) {
 
 TEST_F(OpenCommandTest, WhatAnotherCommandReportsDuringABatchStaysOnShow) {
   const auto log = Log("a.kss", 3);
-  BetweenFrames report([&] { form_->Text4()->setText("a.tlm: not written: reason"); });
+  BetweenFrames report([&] { window_->ShowStatus("a.tlm: not written: reason"); });
   decoder_.AddRunListener(&report);
   dialog_.choices.push_back({Outcome::kFilesChosen, Q(log)});
-  Open().MenuFileOpen_Click();
-  EXPECT_EQ(form_->Text4()->text(), "a.tlm: not written: reason");
+  Open().OpenLogs();
+  EXPECT_EQ(StatusLine()->text(), "a.tlm: not written: reason");
 }
 
 TEST(ChoiceFromPathsTest, SelectionsAreTooLongBeyondTheNameBuffer) {

@@ -22,29 +22,29 @@ using RecordViewTest = WindowFixture;
 
 TEST_F(RecordViewTest, TheRunEndShowsTheRecordAtThePositionInItsDisplayForms) {
   DecodeBeacons(12);
-  EXPECT_TRUE(form_->HScroll1()->isEnabled());
-  EXPECT_EQ(form_->HScroll1()->maximum(), 12);
-  EXPECT_EQ(form_->Text2()->text(), "#1 / 12");
+  EXPECT_TRUE(RecordScrollBar()->isEnabled());
+  EXPECT_EQ(RecordScrollBar()->maximum(), 12);
+  EXPECT_EQ(RecordPosition()->text(), "#1 / 12");
   const auto& values = decoder_.Records(1).Values;
   for (int ch = 0; ch < kChannelCount; ++ch) {
-    EXPECT_EQ(form_->Text1(ch)->text().toStdString(),
-              DisplayText(ch, values[static_cast<std::size_t>(ch)], form_->DecimalSeparator()))
+    EXPECT_EQ(ValueBox(ch)->text().toStdString(),
+              DisplayText(ch, values[static_cast<std::size_t>(ch)], window_->DecimalSeparator()))
         << "channel " << ch;
   }
-  EXPECT_EQ(form_->Text1(5)->text().toStdString(),
-            FixedText(9.779749 - 572 * 0.010101, form_->DecimalSeparator()));
-  EXPECT_EQ(form_->Label3()->text(), "0d 00:00:00 since last reboot ");
+  EXPECT_EQ(ValueBox(5)->text().toStdString(),
+            FixedText(9.779749 - 572 * 0.010101, window_->DecimalSeparator()));
+  EXPECT_EQ(UptimeLine()->text(), "0d 00:00:00 since last reboot ");
 }
 
 TEST_F(RecordViewTest, APositionBeyondTheNewBatchComesBackToItsLastRecord) {
   DecodeBeacons(60);
-  form_->HScroll1()->setValue(57);
-  EXPECT_EQ(form_->Text2()->text(), "#57 / 60");
+  RecordScrollBar()->setValue(57);
+  EXPECT_EQ(RecordPosition()->text(), "#57 / 60");
   DecodeBeacons(30);
-  EXPECT_EQ(form_->HScroll1()->value(), 30);
-  EXPECT_EQ(form_->Text2()->text(), "#30 / 30");
-  EXPECT_EQ(form_->Text1(5)->text().toStdString(),
-            FixedText(decoder_.Records(30).Values[5], form_->DecimalSeparator()));
+  EXPECT_EQ(RecordScrollBar()->value(), 30);
+  EXPECT_EQ(RecordPosition()->text(), "#30 / 30");
+  EXPECT_EQ(ValueBox(5)->text().toStdString(),
+            FixedText(decoder_.Records(30).Values[5], window_->DecimalSeparator()));
 }
 
 TEST_F(RecordViewTest, ARunWithoutRecordsShowsNothingOfAnEarlierBatch) {
@@ -53,16 +53,16 @@ TEST_F(RecordViewTest, ARunWithoutRecordsShowsNothingOfAnEarlierBatch) {
   WriteFile(empty, std::string());
   decoder_.StartBatch();
   ASSERT_TRUE(decoder_.DecodeLogFile(empty));
-  EXPECT_EQ(form_->Text2()->text(), "#0 / 0");
-  EXPECT_EQ(form_->HScroll1()->maximum(), 0);
-  EXPECT_EQ(form_->HScroll1()->minimum(), 0);
-  for (int ch = 0; ch < kChannelCount; ++ch) EXPECT_TRUE(form_->Text1(ch)->text().isEmpty()) << ch;
-  EXPECT_TRUE(form_->Label3()->text().isEmpty());
+  EXPECT_EQ(RecordPosition()->text(), "#0 / 0");
+  EXPECT_EQ(RecordScrollBar()->maximum(), 0);
+  EXPECT_EQ(RecordScrollBar()->minimum(), 0);
+  for (int ch = 0; ch < kChannelCount; ++ch) EXPECT_TRUE(ValueBox(ch)->text().isEmpty()) << ch;
+  EXPECT_TRUE(UptimeLine()->text().isEmpty());
 }
 
 TEST_F(RecordViewTest, KeysStepThroughTheRecords) {
   DecodeBeacons(40);
-  QScrollBar* bar = form_->HScroll1();
+  QScrollBar* bar = RecordScrollBar();
   const struct {
     int key;
     int expected;
@@ -72,30 +72,30 @@ TEST_F(RecordViewTest, KeysStepThroughTheRecords) {
     QKeyEvent press(QEvent::KeyPress, s.key, Qt::NoModifier);
     QCoreApplication::sendEvent(bar, &press);
     EXPECT_EQ(bar->value(), s.expected) << "key " << s.key;
-    EXPECT_EQ(form_->Text2()->text(), QStringLiteral("#%1 / 40").arg(s.expected));
+    EXPECT_EQ(RecordPosition()->text(), QStringLiteral("#%1 / 40").arg(s.expected));
   }
 }
 
-TEST_F(RecordViewTest, TheRunEndChartsChannel5AsAClickOnItsButtonDoes) {
+TEST_F(RecordViewTest, TheRunEndChartsTheBatteryVoltageAsAClickOnItsButtonDoes) {
   DecodeBeacons(3);
   // Channel 15 shares its group box with channel 5, channel 6 has a box of its own.
   for (int clicked : {15, 6}) {
     SCOPED_TRACE(clicked);
-    form_->Option1(clicked)->click();
-    ASSERT_EQ(form_->Frame(1)->title(), form_->Label1(clicked)->text());
+    ChartChoice(clicked)->click();
+    ASSERT_EQ(Group("ChartGroup")->title(), ChannelName(clicked)->text());
     DecodeBeacons(4);
-    EXPECT_EQ(form_->MSChart1()->RowCount(), 4);
-    EXPECT_EQ(form_->MSChart1()->Value(2), decoder_.Records(2).Values[5]);
-    EXPECT_EQ(form_->Frame(1)->title(), "Battery Voltage    ");
+    EXPECT_EQ(Chart()->RowCount(), 4);
+    EXPECT_EQ(Chart()->Value(2), decoder_.Records(2).Values[5]);
+    EXPECT_EQ(Group("ChartGroup")->title(), "Battery Voltage    ");
     for (int ch = 0; ch < kChannelCount; ++ch) {
-      EXPECT_EQ(form_->Text1(ch)->palette().color(QPalette::Base),
+      EXPECT_EQ(ValueBox(ch)->palette().color(QPalette::Base),
                 ch == 5 ? ui::kHighlightYellow : ui::kValueWhite)
           << "box " << ch;
     }
-    EXPECT_TRUE(form_->Option1(5)->isChecked());
-    EXPECT_FALSE(form_->Option1(15)->isChecked());
+    EXPECT_TRUE(ChartChoice(5)->isChecked());
+    EXPECT_FALSE(ChartChoice(15)->isChecked());
   }
-  EXPECT_TRUE(form_->Option1(6)->isChecked()) << "a click on 5 leaves other group boxes alone";
+  EXPECT_TRUE(ChartChoice(6)->isChecked()) << "a click on 5 leaves other group boxes alone";
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ void WriteBeaconLog(const std::filesystem::path& path, std::int64_t count,
   WriteFile(path, bytes);
 }
 
-WindowFixture::WindowFixture() : form_(std::make_unique<ui::Form1>(decoder_)) {}
+WindowFixture::WindowFixture() : window_(std::make_unique<ui::MainWindow>(decoder_)) {}
 
 WindowFixture::~WindowFixture() = default;
 

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QString>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +16,9 @@
 
 #include "decoding/decoder.h"
 #include "test_support/test_support.h"
+#include "ui/about_dialog.h"
+#include "ui/channel_chart.h"
+#include "ui/fitted_text.h"
 #include "ui/main_window.h"
 
 // Readable QString values in failure messages.
@@ -26,7 +34,16 @@ void WriteBeaconLog(const std::filesystem::path& path, std::int64_t count,
                     const std::function<std::uint16_t(std::int64_t)>& raw5,
                     const std::function<std::uint16_t(std::int64_t)>& raw6);
 
-// A main window over its own decoder with a fixed clock, and a folder for logs.
+// The child of `parent` of type T named `name`; a test failure when there is none.
+template <typename T>
+T* Find(const QObject& parent, const QString& name) {
+  T* child = parent.findChild<T*>(name);
+  if (child == nullptr) ADD_FAILURE() << "no control named " << name.toStdString();
+  return child;
+}
+
+// A main window over its own decoder with a fixed clock, and a folder for logs. The window's
+// controls are its own: tests find them by their object names.
 class WindowFixture : public ::testing::Test {
  protected:
   WindowFixture();
@@ -35,10 +52,39 @@ class WindowFixture : public ::testing::Test {
   // Decodes a fresh log of `count` beacons as one batch.
   void DecodeBeacons(std::int64_t count);
 
+  // Channel `ch`'s row: the button that charts it, its name, its value, its unit.
+  QRadioButton* ChartChoice(int ch) const {
+    return Find<QRadioButton>(*window_, Row("ChartChoice", ch));
+  }
+  QLabel* ChannelName(int ch) const { return Find<QLabel>(*window_, Row("ChannelName", ch)); }
+  ui::FittedLineEdit* ValueBox(int ch) const {
+    return Find<ui::FittedLineEdit>(*window_, Row("ValueBox", ch));
+  }
+  QLabel* UnitLabel(int ch) const { return Find<QLabel>(*window_, Row("UnitLabel", ch)); }
+  // "BatteryGroup", "CountersGroup" ... "MagneticFieldGroup", or "ChartGroup".
+  QGroupBox* Group(const char* name) const { return Find<QGroupBox>(*window_, name); }
+  ui::ElidedLabel* UptimeLine() const { return Find<ui::ElidedLabel>(*window_, "UptimeLine"); }
+  ui::FittedLineEdit* StatusLine() const {
+    return Find<ui::FittedLineEdit>(*window_, "StatusLine");
+  }
+  ui::FittedLineEdit* RecordPosition() const {
+    return Find<ui::FittedLineEdit>(*window_, "RecordPosition");
+  }
+  QScrollBar* RecordScrollBar() const { return Find<QScrollBar>(*window_, "RecordScrollBar"); }
+  ui::ChannelChart* Chart() const { return Find<ui::ChannelChart>(*window_, "Chart"); }
+  QAction* Action(const char* name) const { return Find<QAction>(*window_, name); }
+  // The about box while it is open, else null.
+  ui::AboutDialog* OpenAboutDialog() const { return window_->findChild<ui::AboutDialog*>(); }
+
   TempDir dir_;
   FixedTimeSource clock_;
   Decoder decoder_{&clock_};
-  std::unique_ptr<ui::Form1> form_;
+  std::unique_ptr<ui::MainWindow> window_;
+
+ private:
+  static QString Row(const char* control, int ch) {
+    return QStringLiteral("%1(%2)").arg(QLatin1String(control)).arg(ch);
+  }
 };
 
 }  // namespace oribi2::testing

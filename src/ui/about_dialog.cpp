@@ -1,4 +1,4 @@
-#include "ui/about_box.h"
+#include "ui/about_dialog.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -9,6 +9,7 @@
 #include "decoding/message_sink.h"
 #include "ui/program_icon.h"
 #include "ui/ui_style.h"
+#include "ui/window_layout.h"
 
 namespace oribi2::ui {
 
@@ -17,21 +18,21 @@ namespace {
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& twips) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(TwipRect(twips.x(), twips.y(), twips.width(), twips.height()));
+  label->setGeometry(Px(twips));
   return label;
 }
 
 }  // namespace
 
-Info::Info(QWidget* parent)
+AboutDialog::AboutDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-  setObjectName(QStringLiteral("Info"));
+  setObjectName(QStringLiteral("AboutDialog"));
   setWindowTitle(QStringLiteral("Info"));
   setWindowIcon(ProgramIcon());
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose);
-  setFixedSize(Px(4845), Px(2760));
+  setFixedSize(Px(kAboutDialogTwips));
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, kAboutGrey);
   for (auto role : {QPalette::WindowText, QPalette::Text}) {
@@ -45,38 +46,39 @@ Info::Info(QWidget* parent)
 
   const QString title =
       QString::fromLatin1(kProgramTitle.data(), static_cast<qsizetype>(kProgramTitle.size()));
-  label1_ = MakeLabel(this, "Label1", title, QRect(120, 120, 4095, 375));
-  label1_->setFont(ShrinkToFit(UiFont(kAboutTitlePoints), {{title, label1_->width()}}));
+  QLabel* title_label = MakeLabel(this, "Title", title, kAboutTitleTwips);
+  title_label->setFont(ShrinkToFit(UiFont(kAboutTitlePoints), {{title, title_label->width()}}));
 
-  image1_ = MakeLabel(this, "Image1", QString(), QRect(3720, 960, 1020, 1020));
-  image1_->setFrameStyle(QFrame::Box | QFrame::Plain);
-  image1_->setLineWidth(1);
-  image1_->setAlignment(Qt::AlignCenter);
-  image1_->setPixmap(ProgramPixmap());
+  QLabel* picture = MakeLabel(this, "Picture", QString(), kAboutPictureTwips);
+  picture->setFrameStyle(QFrame::Box | QFrame::Plain);
+  picture->setLineWidth(1);
+  picture->setAlignment(Qt::AlignCenter);
+  picture->setPixmap(ProgramPixmap());
 
-  frame1_ = new QGroupBox(this);
-  frame1_->setObjectName(QStringLiteral("Frame1"));
-  frame1_->setGeometry(TwipRect(120, 1320, 3375, 615));
-  label2_ = MakeLabel(frame1_, "Label2", QString(), QRect(120, 240, 3135, 255));
-  label2_->setAlignment(Qt::AlignCenter);
+  auto* version_frame = new QGroupBox(this);
+  version_frame->setObjectName(QStringLiteral("VersionFrame"));
+  version_frame->setGeometry(Px(kAboutVersionFrameTwips));
+  QLabel* version = MakeLabel(version_frame, "VersionLine", QString::fromLatin1(kVersionLine),
+                              kAboutVersionLineTwips);
+  version->setAlignment(Qt::AlignCenter);
 
-  label6_ = MakeLabel(this, "Label6", QStringLiteral("Homepage:"), QRect(120, 2160, 855, 255));
-  label4_ = MakeLabel(this, "Label4", QString::fromLatin1(kHomepage), QRect(1080, 2160, 1815, 255));
-  label7_ = MakeLabel(this, "Label7", QStringLiteral("e-mail:"), QRect(120, 2400, 615, 255));
-  label5_ = MakeLabel(this, "Label5", QString::fromLatin1(kEmail), QRect(1080, 2400, 1815, 255));
-
-  // Loading writes the version line.
-  label2_->setText(QString::fromLatin1(kVersionLine));
+  QLabel* homepage_caption =
+      MakeLabel(this, "HomepageCaption", QStringLiteral("Homepage:"), kAboutHomepageCaptionTwips);
+  QLabel* homepage =
+      MakeLabel(this, "Homepage", QString::fromLatin1(kHomepage), kAboutHomepageTwips);
+  QLabel* email_caption =
+      MakeLabel(this, "EmailCaption", QStringLiteral("e-mail:"), kAboutEmailCaptionTwips);
+  QLabel* email = MakeLabel(this, "Email", QString::fromLatin1(kEmail), kAboutEmailTwips);
 
   std::vector<std::pair<QString, int>> fits;
-  for (QLabel* label : {label2_, label4_, label5_, label6_, label7_}) {
+  for (QLabel* label : {version, homepage, email, homepage_caption, email_caption}) {
     fits.emplace_back(label->text(), label->width());
   }
   const QFont small = ShrinkToFit(regular, fits);
   QFont address = small;
   address.setUnderline(true);
-  for (QLabel* label : {label2_, label6_, label7_}) label->setFont(small);
-  for (QLabel* label : {label4_, label5_}) {
+  for (QLabel* label : {version, homepage_caption, email_caption}) label->setFont(small);
+  for (QLabel* label : {homepage, email}) {
     label->setFont(address);
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
