@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "decoding/decoder.h"
+#include "run/log_decoder.h"
 #include "ui/channel_chart.h"
 #include "ui/main_window.h"
 
@@ -65,7 +65,7 @@ struct Batch {
     QApplication::processEvents();
   }
   QTemporaryDir dir;
-  oribi2::Decoder decoder;
+  oribi2::LogDecoder decoder;
   std::unique_ptr<oribi2::ui::Form1> form;
 };
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "decoding/decoder.h"
+#include "run/log_decoder.h"
 #include "exports/telemetry_table.h"
 #include "loggen/log_generator.h"
 
@@ -47,7 +48,7 @@ void BM_WriteTelemetryTable(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   const auto log = dir / "pass.kss";
   WriteLog(log, MakePass(state.range(0)));
-  oribi2::Decoder decoder;
+  oribi2::LogDecoder decoder;
   decoder.StartBatch();
   decoder.DecodeLogFile(log);
   for (auto _ : state) {
@@ -67,7 +68,7 @@ void BM_DecodeLogFile(benchmark::State& state) {
   const auto log = dir / "pass.kss";
   const auto bytes = MakePass(state.range(0));
   WriteLog(log, bytes);
-  oribi2::Decoder decoder;
+  oribi2::LogDecoder decoder;
   for (auto _ : state) {
     decoder.StartBatch();
     if (!decoder.DecodeLogFile(log)) state.SkipWithError("run failed");

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "cli/batch_tool.h"
-#include "decoding/decoder.h"
+#include "run/log_decoder.h"
 #include "loggen/log_generator.h"
 #include "ui/main_window.h"
 #include "ui/qt_paths.h"
@@ -124,7 +124,7 @@ int main(int argc, char* argv[]) {
   std::ostream null_stream(&null_buffer);
 
   QApplication::setFont(oribi2::ui::UiFont(oribi2::ui::kRegularPoints));
-  oribi2::Decoder decoder;
+  oribi2::LogDecoder decoder;
   decoder.SetDecimalSeparator(separator);
   oribi2::ui::Form1 window(decoder);
   window.show();

@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QScreen>
 
-#include "decoding/decoder.h"
+#include "run/log_decoder.h"
 #include "exports/interrupt_cleanup.h"
 #include "ui/main_window.h"
 #include "ui/ui_style.h"
@@ -12,7 +12,7 @@ int main(int argc, char* argv[]) {
   QApplication::setFont(oribi2::ui::UiFont(oribi2::ui::kRegularPoints));
 
   // Record times in the system's zone and locale, written as the batch tool writes them.
-  oribi2::Decoder decoder;
+  oribi2::LogDecoder decoder;
   decoder.SetDecimalSeparator(oribi2::ui::DecimalSeparator());
 
   oribi2::ui::Form1 window(decoder);

@@ -12,7 +12,7 @@
 #include <iostream>
 #include <string_view>
 
-#include "decoding/decoder.h"
+#include "run/log_decoder.h"
 #include "ui/main_window.h"
 #include "ui/qt_paths.h"
 #include "ui/ui_style.h"
@@ -32,7 +32,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   QApplication::setFont(oribi2::ui::UiFont(oribi2::ui::kRegularPoints));
-  oribi2::Decoder decoder;
+  oribi2::LogDecoder decoder;
   decoder.SetDecimalSeparator(oribi2::ui::DecimalSeparator());
   oribi2::ui::Form1 window(decoder);
   window.show();

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "decoding/channel_table.h"
-#include "decoding/decoder.h"
+#include "run/log_decoder.h"
 #include "exports/display_text.h"
 #include "exports/mag_table.h"
 #include "exports/number_text.h"
@@ -151,7 +151,7 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     }
   }
 
-  Decoder decoder(time);
+  LogDecoder decoder(time);
   decoder.SetDecimalSeparator(separator);
   decoder.StartBatch();
   const std::vector<std::filesystem::path> logs(options.logs.begin(), options.logs.end());

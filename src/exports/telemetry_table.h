@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "decoding/batch_logs.h"
+#include "exports/batch_logs.h"
 #include "decoding/record_store.h"
 
 namespace oribi2 {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "decoding/batch_logs.h"
+#include "exports/batch_logs.h"
 
 namespace oribi2 {
 

@@ -1,6 +1,6 @@
 #include "exports/tlm_report.h"
 
-#include "decoding/message_sink.h"
+#include "program_info.h"
 #include "exports/output_path.h"
 #include "exports/text_file_writer.h"
 

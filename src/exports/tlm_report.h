@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "decoding/batch_logs.h"
+#include "exports/batch_logs.h"
 
 namespace oribi2 {
 

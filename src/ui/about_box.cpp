@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "decoding/message_sink.h"
+#include "program_info.h"
 #include "ui/program_icon.h"
 #include "ui/ui_style.h"
 

@@ -43,7 +43,7 @@ void FileCommands::MnuWriteMagFile_Click() {
     form_.Text4()->setText(kNoInputFile);
     return;
   }
-  const Decoder& decoder = form_.decoder();
+  const LogDecoder& decoder = form_.decoder();
   std::string error;
   const auto path = WriteMagTable(ToPath(open_.CurrentFile()), decoder.Store(),
                                   decoder.RecordCount(), form_.DecimalSeparator(), decoder.Logs(),

@@ -51,7 +51,7 @@ FittedLineEdit* MakeStatusBox(QWidget* parent, const char* name, const QRect& ge
 
 }  // namespace
 
-Form1::Form1(Decoder& decoder, QWidget* parent)
+Form1::Form1(LogDecoder& decoder, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       decoder_(decoder),

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
-#include "decoding/decoder.h"
-#include "decoding/message_sink.h"
+#include "program_info.h"
+#include "run/log_decoder.h"
 #include "ui/about_box.h"
 #include "ui/channel_chart.h"
 #include "ui/channel_panel.h"
@@ -27,15 +27,15 @@ class WindowCommands;
 // The main window: menus, the channel panel, the chart group and the bottom line. Commands
 // that other parts of the window add (Open, the TLM and magnetometer files, the record view)
 // reach its controls through the accessors and connect to the menu actions themselves.
-class Form1 : public QMainWindow, public MessageSink {
+class Form1 : public QMainWindow {
   Q_OBJECT
 
  public:
   // `decoder` holds the records the window shows and must outlive it.
-  explicit Form1(Decoder& decoder, QWidget* parent = nullptr);
+  explicit Form1(LogDecoder& decoder, QWidget* parent = nullptr);
   ~Form1() override;
 
-  Decoder& decoder() const { return decoder_; }
+  LogDecoder& decoder() const { return decoder_; }
   char DecimalSeparator() const { return separator_; }
 
   // Controls, by their layout names. Frame(1) holds the chart, Frame(2) to Frame(8) channels.
@@ -78,7 +78,8 @@ class Form1 : public QMainWindow, public MessageSink {
   // Shows the about box, or brings the open one to the front.
   void ShowInfo();
 
-  void ShowInformation(std::string_view text) override;
+  // A message for the user in an information box titled with the program title.
+  void ShowInformation(std::string_view text);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -89,7 +90,7 @@ class Form1 : public QMainWindow, public MessageSink {
   void BuildClientArea();
   void Exit();
 
-  Decoder& decoder_;
+  LogDecoder& decoder_;
   char separator_;
   ChannelPanel panel_;
   QGroupBox* frame1_ = nullptr;

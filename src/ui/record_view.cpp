@@ -28,7 +28,7 @@ RecordView::RecordView(Form1& form) : form_(form) {
 }
 
 void RecordView::ShowRecord(std::int64_t n) {
-  const Decoder& decoder = form_.decoder();
+  const LogDecoder& decoder = form_.decoder();
   if (n < 1 || n > decoder.RecordCount()) {
     for (int ch = 0; ch < kChannelCount; ++ch) form_.Text1(ch)->setText(QString());
     form_.Label3()->ShowText(QString());

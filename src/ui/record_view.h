@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "decoding/decoder.h"
+#include "run/log_decoder.h"
 
 namespace oribi2::ui {
 

@@ -7,6 +7,7 @@
 
 #include "decoding/decoder.h"
 #include "loggen/log_generator.h"
+#include "run/log_decoder.h"
 #include "test_support/test_support.h"
 
 namespace oribi2 {
@@ -332,7 +333,7 @@ TEST(HeadingStateTest, CarriedAcrossStreamsAndBatchesFromZeroAtStart) {
 TEST(DecodeRunTest, LongFrameBeforeFirstRecordAndHeadingAcrossFiles) {
   testing::TempDir dir;
   FixedTimeSource clock;
-  Decoder decoder(&clock);
+  LogDecoder decoder(&clock);
   decoder.StartBatch();
 
   const Bytes junk(600, 0x55);

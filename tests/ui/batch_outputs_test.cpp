@@ -94,7 +94,7 @@ TEST(RecordTimesTest, TheWindowAndTheBatchToolWriteTheSame) {
   WriteFile(dir / "window" / "pass.kss", bytes);
   WriteFile(dir / "batch" / "pass.kss", bytes);
 
-  Decoder decoder;
+  LogDecoder decoder;
   decoder.SetDecimalSeparator(ui::DecimalSeparator());
   ui::Form1 form(decoder);
   ui::FixedFileDialog dialog(ui::ToQString(dir / "window" / "pass.kss"));

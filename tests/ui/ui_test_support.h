@@ -9,7 +9,7 @@
 #include <memory>
 #include <ostream>
 
-#include "decoding/decoder.h"
+#include "run/log_decoder.h"
 #include "test_support/test_support.h"
 #include "ui/main_window.h"
 
@@ -37,7 +37,7 @@ class WindowFixture : public ::testing::Test {
 
   TempDir dir_;
   FixedTimeSource clock_;
-  Decoder decoder_{&clock_};
+  LogDecoder decoder_{&clock_};
   std::unique_ptr<ui::Form1> form_;
 };
 

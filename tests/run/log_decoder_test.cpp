@@ -1,3 +1,5 @@
+#include "run/log_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "decoding/decoder.h"
 #include "exports/output_path.h"
 #include "exports/telemetry_table.h"
 #include "loggen/log_generator.h"
@@ -96,7 +97,7 @@ class DecodeLogFileTest : public ::testing::Test {
 
   TempDir dir_;
   FixedTimeSource clock_;
-  Decoder decoder_;
+  LogDecoder decoder_;
   Events events_;
   Recorder recorder_{events_};
 };
@@ -368,7 +369,7 @@ TEST_F(DecodeLogFileTest, OverLongFrameBeforeTheFirstRecordIsNoFailure) {
 
 class Abandoner : public DecodeRunListener {
  public:
-  explicit Abandoner(Decoder& decoder) : decoder_(decoder) {}
+  explicit Abandoner(LogDecoder& decoder) : decoder_(decoder) {}
   void RunStarted() override {}
   void FrameDone() override {
     if (armed) decoder_.AbandonRun();
@@ -377,7 +378,7 @@ class Abandoner : public DecodeRunListener {
   bool armed = true;
 
  private:
-  Decoder& decoder_;
+  LogDecoder& decoder_;
 };
 
 TEST_F(DecodeLogFileTest, AbandonedRunEndsWithoutTable) {

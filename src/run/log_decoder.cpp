@@ -1,6 +1,8 @@
+#include "run/log_decoder.h"
+
 #include <exception>
 
-#include "decoding/decoder.h"
+#include "decoding/byte_source.h"
 #include "exports/output_path.h"
 #include "exports/telemetry_table.h"
 
@@ -8,16 +10,15 @@ namespace oribi2 {
 
 // A run is strict until it appends its first record: the first failure ends it with false.
 // From then on it is lenient: failures are noted in the report and the run goes on.
-bool Decoder::DecodeLogFile(const std::filesystem::path& path) {
+bool LogDecoder::DecodeLogFile(const std::filesystem::path& path) {
   last_run_ = RunReport{};
   last_run_.log = path;
-  ResetCounts();
+  decoder_.StartStream();
   abandon_ = false;
-  pending_stamp_.reset();
   bool lenient = false;
   // Every exit goes through here so the report always carries the counts.
   auto end_run = [&](bool result) {
-    last_run_.counts = counts_;
+    last_run_.counts = decoder_.Counts();
     last_run_.ended_normally = result;
     return result;
   };
@@ -27,7 +28,6 @@ bool Decoder::DecodeLogFile(const std::filesystem::path& path) {
   };
 
   for (DecodeRunListener* l : listeners_) l->RunStarted();
-  reader_.ClearEscapePending();
   {
     FileSource file(path);
     if (!file.IsOpen()) {
@@ -37,8 +37,8 @@ bool Decoder::DecodeLogFile(const std::filesystem::path& path) {
     // The file now read, whatever the queue knew of it.
     batch_logs_.Add(path);
     do {
-      const FrameStatus status = reader_.ReadFrame(file);
-      if (status != FrameStatus::Skipped && AcceptFrame(status)) lenient = true;
+      const FrameStatus status = decoder_.Reader().ReadFrame(file);
+      if (status != FrameStatus::Skipped && decoder_.AcceptFrame(status)) lenient = true;
       for (DecodeRunListener* l : listeners_) l->FrameDone();
       if (abandon_) {
         fail("abandoned", "the program is ending");
@@ -50,7 +50,7 @@ bool Decoder::DecodeLogFile(const std::filesystem::path& path) {
   }
 
   const std::string table_error =
-      WriteTelemetryTable(path, store_, RecordCount(), decimal_separator_, batch_logs_);
+      WriteTelemetryTable(path, Store(), RecordCount(), decimal_separator_, batch_logs_);
   const auto table_path = DerivedOutputPath(path, kTableSuffix);
   if (table_error.empty()) {
     last_run_.table = table_path;
@@ -59,7 +59,7 @@ bool Decoder::DecodeLogFile(const std::filesystem::path& path) {
     if (!lenient) return end_run(false);
   }
 
-  last_run_.counts = counts_;
+  last_run_.counts = decoder_.Counts();
   for (DecodeRunListener* l : listeners_) {
     try {
       l->RunFinished(RecordCount());
