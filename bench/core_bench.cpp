@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "decoding/decoder.h"
-#include "run/log_decoder.h"
 #include "exports/telemetry_table.h"
 #include "loggen/log_generator.h"
+#include "run/log_decoder.h"
 
 namespace {
 
@@ -52,9 +52,9 @@ void BM_WriteTelemetryTable(benchmark::State& state) {
   decoder.StartBatch();
   decoder.DecodeLogFile(log);
   for (auto _ : state) {
-    const auto error = oribi2::WriteTelemetryTable(log, decoder.Store(), decoder.RecordCount(), '.',
-                                                   decoder.Logs());
-    if (!error.empty()) state.SkipWithError(error.c_str());
+    const oribi2::WriteResult table = oribi2::WriteTelemetryTable(
+        log, decoder.Store(), decoder.RecordCount(), '.', decoder.Logs());
+    if (!table.ok()) state.SkipWithError(table.error.message().c_str());
   }
   state.SetItemsProcessed(state.iterations() * decoder.RecordCount());
   std::filesystem::remove_all(dir);

@@ -5,11 +5,11 @@
 #include <ostream>
 
 #include "decoding/channel_table.h"
-#include "run/log_decoder.h"
 #include "exports/display_text.h"
 #include "exports/mag_table.h"
 #include "exports/number_text.h"
 #include "exports/tlm_report.h"
+#include "run/log_decoder.h"
 
 namespace oribi2 {
 namespace {
@@ -170,16 +170,15 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   }
 
   const std::filesystem::path& last_log = logs.back();
-  auto written = [&](const std::filesystem::path& path, const std::string& error) {
-    if (error.empty()) return;
-    err << "oribi2-batch: " << Name(path) << ": not written: " << error << "\n";
+  auto written = [&](const WriteResult& result) {
+    if (result.ok()) return;
+    err << "oribi2-batch: " << Name(result.path) << ": not written: " << result.error.message()
+        << "\n";
     status = kExitFailed;
   };
   if (options.mag) {
-    std::string error;
-    const auto path = WriteMagTable(last_log, decoder.Store(), decoder.RecordCount(), separator,
-                                    decoder.Logs(), error);
-    written(path, error);
+    written(
+        WriteMagTable(last_log, decoder.Store(), decoder.RecordCount(), separator, decoder.Logs()));
   }
   if (options.report) {
     const std::int64_t n = *options.report;
@@ -188,10 +187,7 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
           << " records\n";
       status = kExitFailed;
     } else {
-      std::string error;
-      const auto path =
-          WriteTlmReport(last_log, PanelFor(decoder.Records(n), separator), decoder.Logs(), error);
-      written(path, error);
+      written(WriteTlmReport(last_log, PanelFor(decoder.Records(n), separator), decoder.Logs()));
     }
   }
   return finish(status);

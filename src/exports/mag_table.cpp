@@ -18,18 +18,14 @@ std::string MagTableLine(const TelemetryRecord& record, char decimal_separator) 
   return line;
 }
 
-std::filesystem::path WriteMagTable(const std::filesystem::path& current_file,
-                                    const RecordStore& store, std::int64_t count,
-                                    char decimal_separator, const BatchLogs& logs,
-                                    std::string& error) {
+WriteResult WriteMagTable(const std::filesystem::path& current_file, const RecordStore& store,
+                          std::int64_t count, char decimal_separator, const BatchLogs& logs) {
   TextFileWriter out(DerivedOutputPath(current_file, kMagSuffix), logs);
   out.WriteLine(kMagTableHeader);
   for (std::int64_t i = 1; i <= count && out.ok(); ++i) {
     out.WriteLine(MagTableLine(store.Records(i), decimal_separator));
   }
-  out.Commit();
-  error = out.Error();
-  return out.Target();
+  return out.Commit();
 }
 
 }  // namespace oribi2

@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "decoding/byte_source.h"
-#include "exports/output_path.h"
 #include "exports/telemetry_table.h"
 
 namespace oribi2 {
@@ -31,7 +30,7 @@ bool LogDecoder::DecodeLogFile(const std::filesystem::path& path) {
   {
     FileSource file(path);
     if (!file.IsOpen()) {
-      fail("cannot open", file.OpenError());
+      fail("cannot open", file.OpenError().message());
       return end_run(false);
     }
     // The file now read, whatever the queue knew of it.
@@ -46,16 +45,15 @@ bool LogDecoder::DecodeLogFile(const std::filesystem::path& path) {
       }
     } while (!file.EndReached());
     // A read error ends the reading like the end of the file.
-    if (!file.Error().empty() && fail("read error", file.Error())) return end_run(false);
+    if (file.Error() && fail("read error", file.Error().message())) return end_run(false);
   }
 
-  const std::string table_error =
+  const WriteResult table =
       WriteTelemetryTable(path, Store(), RecordCount(), decimal_separator_, batch_logs_);
-  const auto table_path = DerivedOutputPath(path, kTableSuffix);
-  if (table_error.empty()) {
-    last_run_.table = table_path;
+  if (table.ok()) {
+    last_run_.table = table.path;
   } else {
-    last_run_.failures.push_back({table_path, "not written", table_error});
+    last_run_.failures.push_back({table.path, "not written", table.error.message()});
     if (!lenient) return end_run(false);
   }
 

@@ -16,6 +16,11 @@ const QString kNoInputFile = QStringLiteral("no input file");
 
 // Report files are plain 8-bit text; the panel's texts are ASCII.
 std::string Text(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+QString NotWrittenText(const WriteResult& result) {
+  return ToQString(result.path) + QStringLiteral(": not written: ") +
+         ToQString(result.error.message());
+}
 }  // namespace
 
 void FileCommands::WriteTLMFile_Click() {
@@ -30,12 +35,10 @@ void FileCommands::WriteTLMFile_Click() {
                                           Text(form_.Text1(ch)->text()),
                                           Text(form_.Label2(ch)->text())};
   }
-  std::string error;
-  const auto path =
-      WriteTlmReport(ToPath(open_.CurrentFile()), rows, form_.decoder().Logs(), error);
-  form_.Text4()->setText(error.empty() ? ToQString(path) + QStringLiteral(" written")
-                                       : ToQString(path) + QStringLiteral(": not written: ") +
-                                             ToQString(error));
+  const WriteResult report =
+      WriteTlmReport(ToPath(open_.CurrentFile()), rows, form_.decoder().Logs());
+  form_.Text4()->setText(report.ok() ? ToQString(report.path) + QStringLiteral(" written")
+                                     : NotWrittenText(report));
 }
 
 void FileCommands::MnuWriteMagFile_Click() {
@@ -44,13 +47,10 @@ void FileCommands::MnuWriteMagFile_Click() {
     return;
   }
   const LogDecoder& decoder = form_.decoder();
-  std::string error;
-  const auto path = WriteMagTable(ToPath(open_.CurrentFile()), decoder.Store(),
-                                  decoder.RecordCount(), form_.DecimalSeparator(), decoder.Logs(),
-                                  error);
-  if (!error.empty()) {
-    form_.Text4()->setText(ToQString(path) + QStringLiteral(": not written: ") + ToQString(error));
-  }
+  const WriteResult table =
+      WriteMagTable(ToPath(open_.CurrentFile()), decoder.Store(), decoder.RecordCount(),
+                    form_.DecimalSeparator(), decoder.Logs());
+  if (!table.ok()) form_.Text4()->setText(NotWrittenText(table));
 }
 
 }  // namespace oribi2::ui
