@@ -114,7 +114,7 @@ PanelRows PanelFor(const TelemetryRecord& record, char separator) {
     const ChannelInfo& info = Channel(ch);
     rows[static_cast<std::size_t>(ch)] = {
         std::string(info.label),
-        DisplayText(ch, record.Values[static_cast<std::size_t>(ch)], separator),
+        DisplayText(ch, record.values[static_cast<std::size_t>(ch)], separator),
         std::string(info.unit)};
   }
   return rows;

@@ -56,6 +56,17 @@ inline double Calibrate(const ChannelInfo& info, double raw) {
 
 inline const ChannelInfo& Channel(int ch) { return ChannelTable()[static_cast<std::size_t>(ch)]; }
 
+// Channels that code picks by number rather than by walking the table.
+namespace channel {
+inline constexpr int kTickCountLow = 1;     // milliseconds since the last reboot: the uptime
+inline constexpr int kBatteryVoltage = 5;
+inline constexpr int kMagnetometerX = 22;
+inline constexpr int kMagnetometerY = 23;
+inline constexpr int kMagnetometerZ = 24;
+inline constexpr int kMagneticField = 29;  // F, the length of the vector X, Y, Z
+inline constexpr int kHeading = 30;
+}  // namespace channel
+
 // Highest frame position that any channel reads: a beacon frame must reach it.
 inline constexpr int kLastSamplePosition = 86;
 

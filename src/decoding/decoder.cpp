@@ -70,7 +70,7 @@ bool Decoder::AcceptFrame(FrameStatus status) {
   }
 
   TelemetryRecord& record = store_.Append();
-  record.Timestamp = time_->Format(stamp ? *stamp : time_->Now());
+  record.timestamp = time_->Format(stamp ? *stamp : time_->Now());
   FillChannelValues(frame, record, last_heading_);
   ++counts_.records_appended;
   return true;

@@ -22,7 +22,7 @@ std::string TelemetryTableHeader() {
 
 void AppendTelemetryTableLine(std::string& block, const TelemetryRecord& record,
                               char decimal_separator) {
-  const auto& values = record.Values;
+  const auto& values = record.values;
   // Fields are written straight into room made at the end of the block; the rare value that
   // needs decimal rounding goes through the string path.
   std::size_t used = block.size();

@@ -179,7 +179,7 @@ void Form1::FillChart(int ch) {
   const std::int64_t count = decoder_.RecordCount();
   std::vector<double> values(static_cast<std::size_t>(count));
   for (std::int64_t i = 1; i <= count; ++i) {
-    values[static_cast<std::size_t>(i - 1)] = decoder_.Records(i).Values[Index(ch)];
+    values[static_cast<std::size_t>(i - 1)] = decoder_.Records(i).values[Index(ch)];
   }
   chart_->SetRows(std::move(values));
 }

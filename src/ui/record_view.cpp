@@ -34,7 +34,7 @@ void RecordView::ShowRecord(std::int64_t n) {
     form_.Label3()->ShowText(QString());
     return;
   }
-  const auto& values = decoder.Records(n).Values;
+  const auto& values = decoder.Records(n).values;
   const char separator = form_.DecimalSeparator();
   for (int ch = 0; ch < kChannelCount; ++ch) {
     const double v = values[static_cast<std::size_t>(ch)];

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "loggen/log_generator.h"
-#include "test_support/test_support.h"
+#include "support/test_support.h"
 
 namespace oribi2 {
 namespace {

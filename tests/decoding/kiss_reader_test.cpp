@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "loggen/log_generator.h"
+#include "support/frames.h"
 
 namespace oribi2 {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testing::Kiss;
 
 constexpr std::uint8_t C0 = kFend;
 constexpr std::uint8_t DB = kFesc;
@@ -75,13 +76,6 @@ std::vector<ReadResult> ReadAll(KissReader& reader, const Bytes& stream, std::si
     }
   } while (!src.EndReached());
   return frames;
-}
-
-// A frame with its KISS escapes and a FEND on each side.
-Bytes Kiss(const Bytes& frame) {
-  Bytes out;
-  loggen::AppendKissFrame(out, frame);
-  return out;
 }
 
 constexpr std::uint8_t A = 'A';

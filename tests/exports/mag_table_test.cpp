@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "test_support/test_support.h"
+#include "support/test_support.h"
 
 namespace oribi2 {
 namespace {
@@ -16,13 +16,13 @@ using oribi2::testing::TempDir;
 
 TelemetryRecord MagRecord(std::string time, double x, double y, double z, double f, double dir) {
   TelemetryRecord r;
-  r.Timestamp = std::move(time);
-  r.Values[22] = x;
-  r.Values[23] = y;
-  r.Values[24] = z;
-  r.Values[29] = f;
-  r.Values[30] = dir;
-  r.Values[0] = 77;  // other channels stay out
+  r.timestamp = std::move(time);
+  r.values[22] = x;
+  r.values[23] = y;
+  r.values[24] = z;
+  r.values[29] = f;
+  r.values[30] = dir;
+  r.values[0] = 77;  // other channels stay out
   return r;
 }
 

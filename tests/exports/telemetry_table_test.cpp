@@ -6,7 +6,7 @@
 #include <string>
 
 #include "decoding/file_error.h"
-#include "test_support/test_support.h"
+#include "support/test_support.h"
 
 namespace oribi2 {
 namespace {
@@ -33,15 +33,15 @@ class TableFileTest : public ::testing::Test {
  protected:
   TableFileTest() {
     TelemetryRecord& r = store_.Append();
-    r.Values[0] = 256;
-    r.Values[5] = 4.001977;
-    r.Values[7] = 695.416728 - 1281 * 0.543156;  // about -0.366108, as decoded
-    r.Values[28] = 1e6 / 3;
+    r.values[0] = 256;
+    r.values[5] = 4.001977;
+    r.values[7] = 695.416728 - 1281 * 0.543156;  // about -0.366108, as decoded
+    r.values[28] = 1e6 / 3;
     // Time and the computed channels are not in the table.
-    r.Timestamp = "05.03.2014 10:15:30";
-    r.Values[29] = 999;
-    r.Values[30] = 888;
-    store_.Append().Values[1] = 86400000;
+    r.timestamp = "05.03.2014 10:15:30";
+    r.values[29] = 999;
+    r.values[30] = 888;
+    store_.Append().values[1] = 86400000;
   }
 
   TempDir dir_;

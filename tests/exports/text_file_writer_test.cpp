@@ -8,7 +8,7 @@
 
 #include "decoding/file_error.h"
 #include "exports/interrupt_cleanup.h"
-#include "test_support/test_support.h"
+#include "support/test_support.h"
 
 #ifndef _WIN32
 #include <signal.h>

@@ -8,7 +8,7 @@
 
 #include "decoding/channel_table.h"
 #include "decoding/file_error.h"
-#include "test_support/test_support.h"
+#include "support/test_support.h"
 
 namespace oribi2 {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "exports/output_path.h"
 #include "exports/telemetry_table.h"
-#include "loggen/log_generator.h"
-#include "test_support/test_support.h"
+#include "support/frames.h"
+#include "support/test_support.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -25,27 +25,14 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using Events = std::vector<std::string>;
+using oribi2::testing::Beacon;
 using oribi2::testing::FixedTimeSource;
+using oribi2::testing::KissLog;
 using oribi2::testing::ReadCrLfLines;
 using oribi2::testing::ReadFile;
+using oribi2::testing::StationFrame;
 using oribi2::testing::TempDir;
 using oribi2::testing::WriteFile;
-
-// A beacon of the spacecraft told apart from the others by channel 0.
-Bytes Beacon(std::uint32_t tickcount_hi) {
-  loggen::BeaconFields fields;
-  fields.tickcount_hi = tickcount_hi;
-  return loggen::BeaconFrame(fields);
-}
-
-Bytes Station(std::string_view info = "hello") { return loggen::StationFrame("DL1ABC", 0, info); }
-
-// Every frame with its own opening and closing FEND.
-Bytes Log(const std::vector<Bytes>& frames) {
-  Bytes out;
-  for (const Bytes& f : frames) loggen::AppendKissFrame(out, f);
-  return out;
-}
 
 // Writes the notifications it gets as "name:started", "name:frame", "name:finished N" into a
 // log that several listeners share, so their order shows.
@@ -103,8 +90,8 @@ class DecodeLogFileTest : public ::testing::Test {
 };
 
 TEST_F(DecodeLogFileTest, TwoBeaconsAmongOtherStations) {
-  const fs::path log =
-      WriteLog("pass.kss", Log({Station(), Beacon(7), Station(), Station(), Beacon(8), Station()}));
+  const fs::path log = WriteLog("pass.kss", KissLog({StationFrame(), Beacon(7), StationFrame(),
+                                                     StationFrame(), Beacon(8), StationFrame()}));
   decoder_.StartBatch();
 
   EXPECT_TRUE(decoder_.DecodeLogFile(log));
@@ -123,7 +110,7 @@ TEST_F(DecodeLogFileTest, TwoBeaconsAmongOtherStations) {
 }
 
 TEST_F(DecodeLogFileTest, LogWithoutBeaconWritesHeaderOnly) {
-  const fs::path log = WriteLog("quiet.kss", Log({Station(), Station()}));
+  const fs::path log = WriteLog("quiet.kss", KissLog({StationFrame(), StationFrame()}));
   decoder_.StartBatch();
 
   EXPECT_TRUE(decoder_.DecodeLogFile(log));
@@ -145,7 +132,7 @@ TEST_F(DecodeLogFileTest, EmptyFileIsANormalRun) {
 
 TEST_F(DecodeLogFileTest, FrameDoneAlsoForTheReadThatMeetsTheEnd) {
   // Two frames with their own FENDs, the second closing FEND the file's last byte.
-  const Bytes bytes = Log({Station(), Beacon(1)});
+  const Bytes bytes = KissLog({StationFrame(), Beacon(1)});
   ASSERT_EQ(bytes.back(), kFend);
   const fs::path log = WriteLog("two.kss", bytes);
   decoder_.StartBatch();
@@ -156,8 +143,9 @@ TEST_F(DecodeLogFileTest, FrameDoneAlsoForTheReadThatMeetsTheEnd) {
 }
 
 TEST_F(DecodeLogFileTest, BatchTablesHoldAllRecordsSoFar) {
-  const fs::path first = WriteLog("first.kss", Log({Beacon(1), Station(), Beacon(2), Beacon(3)}));
-  const fs::path second = WriteLog("second.kss", Log({Beacon(4), Beacon(5)}));
+  const fs::path first =
+      WriteLog("first.kss", KissLog({Beacon(1), StationFrame(), Beacon(2), Beacon(3)}));
+  const fs::path second = WriteLog("second.kss", KissLog({Beacon(4), Beacon(5)}));
   decoder_.StartBatch();
 
   EXPECT_TRUE(decoder_.DecodeLogFile(first));
@@ -170,12 +158,12 @@ TEST_F(DecodeLogFileTest, BatchTablesHoldAllRecordsSoFar) {
   EXPECT_EQ(TableFirstFields(dir_ / "second.csv"),
             (std::vector<std::string>{"1.00", "2.00", "3.00", "4.00", "5.00"}));
   // The time text comes from the decoder's clock.
-  EXPECT_EQ(decoder_.Records(5).Timestamp, clock_.Format(clock_.Now()));
+  EXPECT_EQ(decoder_.Records(5).timestamp, clock_.Format(clock_.Now()));
 }
 
 TEST_F(DecodeLogFileTest, SameStemTableReplacedByTheLaterRun) {
-  const fs::path kss = WriteLog("pass.kss", Log({Beacon(1), Beacon(2)}));
-  const fs::path txt = WriteLog("pass.txt", Log({Beacon(3)}));
+  const fs::path kss = WriteLog("pass.kss", KissLog({Beacon(1), Beacon(2)}));
+  const fs::path txt = WriteLog("pass.txt", KissLog({Beacon(3)}));
   decoder_.SetDecimalSeparator(',');
   decoder_.StartBatch();
 
@@ -234,8 +222,9 @@ TEST_F(DecodeLogFileTest, LogThatIsNotARegularFileIsRefusedAtOnce) {
 TEST_F(DecodeLogFileTest, TableThatCannotBeWrittenFailsOnlyBeforeTheFirstRecord) {
   fs::create_directory(dir_ / "pass.csv");
   WriteFile(dir_ / "pass.csv" / "keep", std::string("x"));
-  const fs::path with_beacons = WriteLog("pass.kss", Log({Station(), Beacon(1), Beacon(2)}));
-  const fs::path without = WriteLog("pass.txt", Log({Station()}));
+  const fs::path with_beacons =
+      WriteLog("pass.kss", KissLog({StationFrame(), Beacon(1), Beacon(2)}));
+  const fs::path without = WriteLog("pass.txt", KissLog({StationFrame()}));
   decoder_.StartBatch();
 
   EXPECT_TRUE(decoder_.DecodeLogFile(with_beacons));
@@ -268,7 +257,7 @@ TEST_F(DecodeLogFileTest, ReadOnlyFolder) {
   const fs::path folder = dir_ / "ro";
   fs::create_directory(folder);
   const fs::path log = folder / "pass.kss";
-  WriteFile(log, Log({Beacon(1)}));
+  WriteFile(log, KissLog({Beacon(1)}));
   fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   {
@@ -290,7 +279,7 @@ TEST_F(DecodeLogFileTest, ReadOnlyFolder) {
 }
 
 TEST_F(DecodeLogFileTest, LogNamedLikeItsTableIsNeverReplaced) {
-  const Bytes bytes = Log({Beacon(1)});
+  const Bytes bytes = KissLog({Beacon(1)});
   const fs::path log = WriteLog("pass.csv", bytes);
   decoder_.StartBatch();
 
@@ -304,7 +293,7 @@ TEST_F(DecodeLogFileTest, LogNamedLikeItsTableIsNeverReplaced) {
   EXPECT_EQ(run.failures[0].reason, "it is a log of this batch");
 
   // Without a beacon the same refusal ends the run.
-  const Bytes quiet = Log({Station()});
+  const Bytes quiet = KissLog({StationFrame()});
   WriteFile(log, quiet);
   EXPECT_FALSE(decoder_.DecodeLogFile(log));
   EXPECT_EQ(ReadFile(log), std::string(quiet.begin(), quiet.end()));
@@ -318,7 +307,7 @@ TEST_F(DecodeLogFileTest, ListenersAreNotifiedInTheOrderAdded) {
   decoder_.AddRunListener(&b);
   decoder_.StartBatch();
 
-  EXPECT_TRUE(decoder_.DecodeLogFile(WriteLog("one.kss", Log({Beacon(1)}))));
+  EXPECT_TRUE(decoder_.DecodeLogFile(WriteLog("one.kss", KissLog({Beacon(1)}))));
 
   EXPECT_EQ(shared, (Events{"a:started", "b:started", "a:frame", "b:frame", "a:frame", "b:frame",
                             "a:finished 1", "b:finished 1"}));
@@ -341,14 +330,14 @@ TEST_F(DecodeLogFileTest, ListenerFailingInRunFinished) {
   decoder_.StartBatch();
 
   // Strict: nothing after the failing listener.
-  EXPECT_FALSE(decoder_.DecodeLogFile(WriteLog("quiet.kss", Log({Station()}))));
+  EXPECT_FALSE(decoder_.DecodeLogFile(WriteLog("quiet.kss", KissLog({StationFrame()}))));
   EXPECT_EQ(later_events, Expected(2));
   ASSERT_EQ(decoder_.LastRun().failures.size(), 1u);
   EXPECT_EQ(decoder_.LastRun().failures[0].reason, "chart failed");
 
   // Lenient: the later listeners still hear of the end.
   later_events.clear();
-  EXPECT_TRUE(decoder_.DecodeLogFile(WriteLog("pass.kss", Log({Beacon(1)}))));
+  EXPECT_TRUE(decoder_.DecodeLogFile(WriteLog("pass.kss", KissLog({Beacon(1)}))));
   EXPECT_EQ(later_events, Expected(2, "finished 1"));
   EXPECT_TRUE(decoder_.LastRun().ended_normally);
   ASSERT_EQ(decoder_.LastRun().failures.size(), 1u);
@@ -356,14 +345,14 @@ TEST_F(DecodeLogFileTest, ListenerFailingInRunFinished) {
 }
 
 TEST_F(DecodeLogFileTest, OverLongFrameBeforeTheFirstRecordIsNoFailure) {
-  const Bytes long_frame = Station(std::string(600, 'x'));
+  const Bytes long_frame = StationFrame(std::string(600, 'x'));
   ASSERT_GT(long_frame.size(), 512u);
   decoder_.StartBatch();
 
-  EXPECT_TRUE(decoder_.DecodeLogFile(WriteLog("long.kss", Log({long_frame, Beacon(9)}))));
+  EXPECT_TRUE(decoder_.DecodeLogFile(WriteLog("long.kss", KissLog({long_frame, Beacon(9)}))));
 
   EXPECT_EQ(events_, Expected(3, "finished 1"));
-  EXPECT_EQ(decoder_.Records(1).Values[0], 9);
+  EXPECT_EQ(decoder_.Records(1).values[0], 9);
   EXPECT_TRUE(decoder_.LastRun().failures.empty());
 }
 
@@ -384,7 +373,7 @@ class Abandoner : public DecodeRunListener {
 TEST_F(DecodeLogFileTest, AbandonedRunEndsWithoutTable) {
   Abandoner abandoner(decoder_);
   decoder_.AddRunListener(&abandoner);
-  const fs::path log = WriteLog("pass.kss", Log({Beacon(1), Beacon(2)}));
+  const fs::path log = WriteLog("pass.kss", KissLog({Beacon(1), Beacon(2)}));
   decoder_.StartBatch();
 
   // Abandoned after its first record, in the lenient phase: still false.

@@ -115,9 +115,9 @@ TEST(RecordTimesTest, TheWindowAndTheBatchToolWriteTheSame) {
     EXPECT_EQ(window, ReadFile(dir / "batch" / name));
   }
   const auto lines = ReadCrLfLines(dir / "window" / "pass_mag.csv");
-  EXPECT_EQ(lines[1].substr(0, decoder.Records(1).Timestamp.size() + 1),
-            decoder.Records(1).Timestamp + ";");
-  EXPECT_NE(decoder.Records(1).Timestamp, decoder.Records(2).Timestamp);
+  EXPECT_EQ(lines[1].substr(0, decoder.Records(1).timestamp.size() + 1),
+            decoder.Records(1).timestamp + ";");
+  EXPECT_NE(decoder.Records(1).timestamp, decoder.Records(2).timestamp);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST_F(RecordViewTest, TheRunEndShowsTheRecordAtThePositionInItsDisplayForms) {
   EXPECT_TRUE(form_->HScroll1()->isEnabled());
   EXPECT_EQ(form_->HScroll1()->maximum(), 12);
   EXPECT_EQ(form_->Text2()->text(), "#1 / 12");
-  const auto& values = decoder_.Records(1).Values;
+  const auto& values = decoder_.Records(1).values;
   for (int ch = 0; ch < kChannelCount; ++ch) {
     EXPECT_EQ(form_->Text1(ch)->text().toStdString(),
               DisplayText(ch, values[static_cast<std::size_t>(ch)], form_->DecimalSeparator()))
@@ -44,7 +44,7 @@ TEST_F(RecordViewTest, APositionBeyondTheNewBatchComesBackToItsLastRecord) {
   EXPECT_EQ(form_->HScroll1()->value(), 30);
   EXPECT_EQ(form_->Text2()->text(), "#30 / 30");
   EXPECT_EQ(form_->Text1(5)->text().toStdString(),
-            FixedText(decoder_.Records(30).Values[5], form_->DecimalSeparator()));
+            FixedText(decoder_.Records(30).values[5], form_->DecimalSeparator()));
 }
 
 TEST_F(RecordViewTest, ARunWithoutRecordsShowsNothingOfAnEarlierBatch) {
@@ -85,7 +85,7 @@ TEST_F(RecordViewTest, TheRunEndChartsChannel5AsAClickOnItsButtonDoes) {
     ASSERT_EQ(form_->Frame(1)->title(), form_->Label1(clicked)->text());
     DecodeBeacons(4);
     EXPECT_EQ(form_->MSChart1()->RowCount(), 4);
-    EXPECT_EQ(form_->MSChart1()->Value(2), decoder_.Records(2).Values[5]);
+    EXPECT_EQ(form_->MSChart1()->Value(2), decoder_.Records(2).values[5]);
     EXPECT_EQ(form_->Frame(1)->title(), "Battery Voltage    ");
     for (int ch = 0; ch < kChannelCount; ++ch) {
       EXPECT_EQ(form_->Text1(ch)->palette().color(QPalette::Base),
