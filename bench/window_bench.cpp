@@ -20,8 +20,9 @@
 #include <vector>
 
 #include "cli/batch_tool.h"
-#include "run/log_decoder.h"
+#include "exports/number_text.h"
 #include "loggen/log_generator.h"
+#include "run/log_decoder.h"
 #include "ui/main_window.h"
 #include "ui/qt_paths.h"
 #include "ui/ui_style.h"
@@ -117,7 +118,7 @@ int main(int argc, char* argv[]) {
   }
 
   // Both write numbers the same way; the window takes the user's separator, as it does.
-  const char separator = oribi2::ui::DecimalSeparator();
+  const char separator = oribi2::SystemDecimalSeparator().separator;
   const std::vector<std::string> batch_args = {"--decimal-separator", std::string(1, separator),
                                                log.string()};
   NullBuffer null_buffer;

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "exports/number_text.h"
 #include "run/log_decoder.h"
 #include "ui/main_window.h"
 #include "ui/qt_paths.h"
@@ -33,7 +34,7 @@ int main(int argc, char* argv[]) {
   }
   QApplication::setFont(oribi2::ui::UiFont(oribi2::ui::kRegularPoints));
   oribi2::LogDecoder decoder;
-  decoder.SetDecimalSeparator(oribi2::ui::DecimalSeparator());
+  decoder.SetDecimalSeparator(oribi2::SystemDecimalSeparator().separator);
   oribi2::ui::Form1 window(decoder);
   window.show();
 

@@ -9,6 +9,7 @@
 #include "exports/mag_table.h"
 #include "exports/number_text.h"
 #include "exports/tlm_report.h"
+#include "program_info.h"
 #include "run/log_decoder.h"
 
 namespace oribi2 {
@@ -27,12 +28,15 @@ constexpr std::string_view kUsage =
     "                           one printable character other than ';', '+', '-', a digit\n"
     "                           or white space\n"
     "  --help                   show this text\n"
+    "  --version                show the version\n"
     "\n"
     "exit status: 0 every run ended normally and every output was written; 1 a run failed,\n"
     "an output was not written, or standard output or error could not be written; 2 usage\n"
     "error\n";
 
 struct Options {
+  bool help = false;
+  bool version = false;
   bool mag = false;
   std::optional<std::int64_t> report;
   char separator = 0;
@@ -55,7 +59,7 @@ std::string SeparatorProblem(const std::string& v) {
 }
 
 // Fills `options`; returns an error text for a usage error, "" when all is well.
-std::string ParseArgs(const std::vector<std::string>& args, Options& options, bool& help) {
+std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
   bool only_logs = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -64,7 +68,9 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options, bo
     } else if (a == "--") {
       only_logs = true;
     } else if (a == "--help" || a == "-h") {
-      help = true;
+      options.help = true;
+    } else if (a == "--version") {
+      options.version = true;
     } else if (a == "--mag") {
       options.mag = true;
     } else if (a == "--report" || a == "--decimal-separator") {
@@ -87,7 +93,7 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options, bo
       return "unknown option " + EscapeControls(a);
     }
   }
-  if (!help && options.logs.empty()) return "no log given";
+  if (!options.help && !options.version && options.logs.empty()) return "no log given";
   return "";
 }
 
@@ -132,13 +138,16 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     return (out.fail() || err.fail()) && status == kExitOk ? kExitFailed : status;
   };
   Options options;
-  bool help = false;
-  if (const std::string usage_error = ParseArgs(args, options, help); !usage_error.empty()) {
+  if (const std::string usage_error = ParseArgs(args, options); !usage_error.empty()) {
     err << "oribi2-batch: " << usage_error << "\n" << kUsage;
     return kExitUsage;
   }
-  if (help) {
+  if (options.help) {
     out << kUsage;
+    return finish(kExitOk);
+  }
+  if (options.version) {
+    out << "oribi2-batch " << kProgramVersion << "\n";
     return finish(kExitOk);
   }
   char separator = options.separator;

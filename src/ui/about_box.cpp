@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "program_info.h"
@@ -13,6 +14,10 @@
 namespace oribi2::ui {
 
 namespace {
+
+QString Latin1(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& twips) {
   auto* label = new QLabel(text, parent);
@@ -66,7 +71,8 @@ Info::Info(QWidget* parent)
   label5_ = MakeLabel(this, "Label5", QString::fromLatin1(kEmail), QRect(1080, 2400, 1815, 255));
 
   // Loading writes the version line.
-  label2_->setText(QString::fromLatin1(kVersionLine));
+  label2_->setText(
+      QStringLiteral("Version %1    (%2)").arg(Latin1(kProgramVersion), Latin1(kReleaseDate)));
 
   std::vector<std::pair<QString, int>> fits;
   for (QLabel* label : {label2_, label4_, label5_, label6_, label7_}) {

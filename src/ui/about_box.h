@@ -7,7 +7,6 @@ class QLabel;
 
 namespace oribi2::ui {
 
-inline constexpr const char* kVersionLine = "Version 0.4    (June 22, 2013)";
 inline constexpr const char* kHomepage = "oribi2.example.org";
 inline constexpr const char* kEmail = "oribi2@example.org";
 

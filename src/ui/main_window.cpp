@@ -54,8 +54,7 @@ FittedLineEdit* MakeStatusBox(QWidget* parent, const char* name, const QRect& ge
 Form1::Form1(LogDecoder& decoder, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      decoder_(decoder),
-      separator_(ui::DecimalSeparator()) {
+      decoder_(decoder) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(ProgramTitle());
   setWindowIcon(ProgramIcon());
@@ -123,7 +122,7 @@ void Form1::BuildClientArea() {
   chart_->setObjectName(QStringLiteral("MSChart1"));
   chart_->setGeometry(TwipRect(120, 240, 10455, 4335));
   chart_->setFont(regular);
-  chart_->SetDecimalSeparator(separator_);
+  chart_->SetDecimalSeparator(decoder_.DecimalSeparator());
 
   text4_ = MakeStatusBox(client, "Text4", TwipRect(120, 9720, 7935, 285), regular, kCaptionGrey);
   text2_ = MakeStatusBox(client, "Text2", TwipRect(8400, 9720, 975, 285), regular,

@@ -36,7 +36,7 @@ class Form1 : public QMainWindow {
   ~Form1() override;
 
   LogDecoder& decoder() const { return decoder_; }
-  char DecimalSeparator() const { return separator_; }
+  char DecimalSeparator() const { return decoder_.DecimalSeparator(); }
 
   // Controls, by their layout names. Frame(1) holds the chart, Frame(2) to Frame(8) channels.
   QGroupBox* Frame(int n) const;
@@ -91,7 +91,6 @@ class Form1 : public QMainWindow {
   void Exit();
 
   LogDecoder& decoder_;
-  char separator_;
   ChannelPanel panel_;
   QGroupBox* frame1_ = nullptr;
   ChannelChart* chart_ = nullptr;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "loggen/log_generator.h"
+#include "program_info.h"
 #include "support/test_support.h"
 
 namespace oribi2 {
@@ -115,6 +116,14 @@ TEST_F(BatchToolTest, UsageErrors) {
     EXPECT_NE(err_.str().find("usage: oribi2-batch"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "a.csv")) << c.message;
   }
+}
+
+TEST_F(BatchToolTest, VersionIsPrintedWithoutDecoding) {
+  const std::string log = MakeLog("a.kss", 1);
+  EXPECT_EQ(Run({"--version", log}), kExitOk);
+  EXPECT_EQ(out_.str(), "oribi2-batch " + std::string(kProgramVersion) + "\n");
+  EXPECT_EQ(err_.str(), "");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "a.csv"));
 }
 
 TEST_F(BatchToolTest, ALogNamedLikeItsTableIsNotOverwritten) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/batch_tool.h"
+#include "exports/number_text.h"
 #include "loggen/log_generator.h"
 #include "ui/qt_paths.h"
 #include "ui/ui_style.h"
@@ -95,7 +96,7 @@ TEST(RecordTimesTest, TheWindowAndTheBatchToolWriteTheSame) {
   WriteFile(dir / "batch" / "pass.kss", bytes);
 
   LogDecoder decoder;
-  decoder.SetDecimalSeparator(ui::DecimalSeparator());
+  decoder.SetDecimalSeparator(SystemDecimalSeparator().separator);
   ui::Form1 form(decoder);
   ui::FixedFileDialog dialog(ui::ToQString(dir / "window" / "pass.kss"));
   form.Commands().Open().SetFileDialog(&dialog);
