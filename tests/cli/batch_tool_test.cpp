@@ -145,6 +145,9 @@ struct LogClashCase {
   std::vector<std::string> args;  // names in the folder are made full paths
   std::vector<std::string> refused;
   bool batch_ends;  // a run without records was refused its table
+
+  // Failure messages name the case rather than dump its bytes.
+  friend void PrintTo(const LogClashCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class LogClashTest : public BatchToolTest, public ::testing::WithParamInterface<LogClashCase> {};

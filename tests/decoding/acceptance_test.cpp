@@ -90,6 +90,9 @@ struct SourceCase {
   Bytes frame;
   std::string address;
   bool accepted;
+
+  // Failure messages name the case rather than dump its bytes.
+  friend void PrintTo(const SourceCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SourceTest : public ::testing::TestWithParam<SourceCase> {};

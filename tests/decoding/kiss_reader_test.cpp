@@ -91,6 +91,9 @@ struct FramingCase {
   std::string name;
   Bytes stream;
   std::vector<Expected> frames;
+
+  // Failure messages name the case rather than dump its bytes.
+  friend void PrintTo(const FramingCase& c, std::ostream* out) { *out << c.name; }
 };
 
 constexpr auto kComplete = FrameStatus::Complete;
