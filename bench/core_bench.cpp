@@ -34,7 +34,7 @@ void BM_DecodeFrames(benchmark::State& state) {
     oribi2::MemorySource source(bytes);
     do {
       const auto status = decoder.Reader().ReadFrame(source);
-      if (status != oribi2::FrameStatus::Skipped) decoder.AcceptFrame(status);
+      if (status != oribi2::FrameStatus::kSkipped) decoder.AcceptFrame(status);
     } while (!source.EndReached());
     benchmark::DoNotOptimize(decoder.RecordCount());
   }

@@ -71,7 +71,7 @@ std::vector<Frame> Decode(oribi2::ByteSource& source, oribi2::Decoder& decoder) 
   decoder.Reader().ClearEscapePending();
   do {
     const oribi2::FrameStatus status = decoder.Reader().ReadFrame(source);
-    const bool accepted = status != oribi2::FrameStatus::Skipped && decoder.AcceptFrame(status);
+    const bool accepted = status != oribi2::FrameStatus::kSkipped && decoder.AcceptFrame(status);
     const auto& buffer = decoder.Reader().FrameBuffer();
     frames.push_back({status, decoder.Reader().FramePos(), decoder.Reader().Malformed(), accepted,
                       std::vector<std::uint8_t>(buffer.begin(),
@@ -111,7 +111,7 @@ void CheckTexts(const oribi2::TelemetryRecord& record) {
   for (int ch = 0; ch < oribi2::kChannelCount; ++ch) {
     oribi2::DisplayText(ch, record.values[static_cast<std::size_t>(ch)], '.');
   }
-  oribi2::UptimeText(record.values[1]);
+  oribi2::UptimeText(record.values[oribi2::channel::kTickCountLow]);
 }
 
 // Number and time texts of any bit pattern, not only of values a frame can give.

@@ -40,7 +40,7 @@ bool Decoder::AcceptFrame(FrameStatus status) {
     return false;
   }
   if (frame[0] == kTimestampCommand) {
-    if (status == FrameStatus::Complete && length == kTimestampFrameLength &&
+    if (status == FrameStatus::kComplete && length == kTimestampFrameLength &&
         !reader_.Malformed()) {
       pending_stamp_ = ReceptionTime();
       if (!pending_stamp_) ++counts_.stamps_out_of_range;
@@ -56,7 +56,7 @@ bool Decoder::AcceptFrame(FrameStatus status) {
     ++counts_.rejected_other_source;
     return false;
   }
-  if (status == FrameStatus::CutOff) {
+  if (status == FrameStatus::kCutOff) {
     ++counts_.rejected_cut_off;
     return false;
   }

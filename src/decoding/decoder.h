@@ -37,7 +37,7 @@ class Decoder {
     reader_.ClearEscapePending();
   }
 
-  // Examines the frame that the reader holds (`status` is Complete or CutOff) and appends it as
+  // Examines the frame that the reader holds (`status` is kComplete or kCutOff) and appends it as
   // a record when it is a complete beacon of the spacecraft. Counts every frame.
   bool AcceptFrame(FrameStatus status);
   const AcceptanceCounts& Counts() const { return counts_; }

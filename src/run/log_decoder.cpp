@@ -37,7 +37,7 @@ bool LogDecoder::DecodeLogFile(const std::filesystem::path& path) {
     batch_logs_.Add(path);
     do {
       const FrameStatus status = decoder_.Reader().ReadFrame(file);
-      if (status != FrameStatus::Skipped && decoder_.AcceptFrame(status)) lenient = true;
+      if (status != FrameStatus::kSkipped && decoder_.AcceptFrame(status)) lenient = true;
       for (DecodeRunListener* l : listeners_) l->FrameDone();
       if (abandon_) {
         fail("abandoned", "the program is ending");

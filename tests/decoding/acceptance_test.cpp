@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "decoding/decoder.h"
-#include "run/log_decoder.h"
 #include "support/frames.h"
 #include "support/test_support.h"
 
@@ -65,7 +64,7 @@ std::vector<bool> Feed(Decoder& decoder, const Bytes& stream) {
   std::vector<bool> accepted;
   do {
     const FrameStatus status = decoder.Reader().ReadFrame(src);
-    if (status != FrameStatus::Skipped) accepted.push_back(decoder.AcceptFrame(status));
+    if (status != FrameStatus::kSkipped) accepted.push_back(decoder.AcceptFrame(status));
   } while (!src.EndReached());
   return accepted;
 }
@@ -318,32 +317,6 @@ TEST(HeadingStateTest, CarriedAcrossStreamsAndBatchesFromZeroAtStart) {
   ASSERT_EQ(decoder.RecordCount(), 1);
   EXPECT_EQ(decoder.Records(1).values[30], 180);
   EXPECT_EQ(decoder.LastHeading(), 180);
-}
-
-// Whole runs over files: an over-long frame before the first record ends nothing, and the
-// heading of the first file carries into the second.
-TEST(DecodeRunTest, LongFrameBeforeFirstRecordAndHeadingAcrossFiles) {
-  testing::TempDir dir;
-  FixedTimeSource clock;
-  LogDecoder decoder(&clock);
-  decoder.StartBatch();
-
-  const Bytes junk(600, 0x55);
-  Bytes long_beacon = WithMag(Beacon("ORIBI2", kSsid0, 0, 5), -1, 1);
-  long_beacon.resize(600, 0x33);
-  testing::WriteFile(dir / "a.kss", Join({Kiss(junk), Kiss(long_beacon)}));
-  testing::WriteFile(dir / "b.kss", Kiss(WithMag(Beacon("ORIBI2", kSsid0, 0, 6), 0, 0)));
-
-  EXPECT_TRUE(decoder.DecodeLogFile(dir / "a.kss"));
-  EXPECT_EQ(decoder.LastRun().counts.frames_read, 2);
-  ASSERT_EQ(decoder.RecordCount(), 1);
-  EXPECT_EQ(decoder.Records(1).values[0], 5);
-  EXPECT_NEAR(decoder.Records(1).values[30], 135.000000017, 1e-9);
-
-  EXPECT_TRUE(decoder.DecodeLogFile(dir / "b.kss"));
-  ASSERT_EQ(decoder.RecordCount(), 2);
-  EXPECT_EQ(decoder.Records(2).values[0], 6);
-  EXPECT_EQ(decoder.Records(2).values[30], decoder.Records(1).values[30]);
 }
 
 }  // namespace

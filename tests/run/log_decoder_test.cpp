@@ -12,6 +12,7 @@
 
 #include "exports/output_path.h"
 #include "exports/telemetry_table.h"
+#include "loggen/log_generator.h"
 #include "support/frames.h"
 #include "support/test_support.h"
 
@@ -386,6 +387,37 @@ TEST_F(DecodeLogFileTest, AbandonedRunEndsWithoutTable) {
   abandoner.armed = false;
   EXPECT_TRUE(decoder_.DecodeLogFile(log));
   EXPECT_TRUE(fs::exists(dir_ / "pass.csv"));
+}
+
+// Whole runs over files: an over-long frame before the first record ends nothing, and the
+// heading of the first file carries into the second.
+TEST(DecodeRunTest, LongFrameBeforeFirstRecordAndHeadingAcrossFiles) {
+  TempDir dir;
+  FixedTimeSource clock;
+  LogDecoder decoder(&clock);
+  decoder.StartBatch();
+
+  loggen::BeaconFields fields;
+  fields.tickcount_hi = 5;
+  fields.mag_x = -1;
+  fields.mag_y = 1;
+  Bytes long_beacon = loggen::BeaconFrame(fields);
+  long_beacon.resize(600, 0x33);
+  WriteFile(dir / "a.kss", KissLog({Bytes(600, 0x55), long_beacon}));
+  fields = {};
+  fields.tickcount_hi = 6;
+  WriteFile(dir / "b.kss", KissLog({loggen::BeaconFrame(fields)}));
+
+  EXPECT_TRUE(decoder.DecodeLogFile(dir / "a.kss"));
+  EXPECT_EQ(decoder.LastRun().counts.frames_read, 2);
+  ASSERT_EQ(decoder.RecordCount(), 1);
+  EXPECT_EQ(decoder.Records(1).values[0], 5);
+  EXPECT_NEAR(decoder.Records(1).values[30], 135.000000017, 1e-9);
+
+  EXPECT_TRUE(decoder.DecodeLogFile(dir / "b.kss"));
+  ASSERT_EQ(decoder.RecordCount(), 2);
+  EXPECT_EQ(decoder.Records(2).values[0], 6);
+  EXPECT_EQ(decoder.Records(2).values[30], decoder.Records(1).values[30]);
 }
 
 }  // namespace
