@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "decoding/channel_table.h"
-#include "decoding/decoder.h"
+#include "run/log_decoder.h"
 #include "ui/channel_chart.h"
 #include "ui/main_window.h"
 
@@ -66,7 +66,7 @@ struct Batch {
     QApplication::processEvents();
   }
   QTemporaryDir dir;
-  oribi2::Decoder decoder;
+  oribi2::LogDecoder decoder;
   std::unique_ptr<oribi2::ui::MainWindow> window;
 };
 

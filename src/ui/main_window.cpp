@@ -56,11 +56,10 @@ QString PositionText(std::int64_t position, std::int64_t record_count) {
   return QStringLiteral("#%1 / %2").arg(position).arg(record_count);
 }
 
-MainWindow::MainWindow(Decoder& decoder, QWidget* parent)
+MainWindow::MainWindow(LogDecoder& decoder, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      decoder_(decoder),
-      separator_(ui::DecimalSeparator()) {
+      decoder_(decoder) {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(ProgramTitle());
   setWindowIcon(ProgramIcon());
@@ -134,7 +133,7 @@ void MainWindow::BuildClientArea() {
   chart_->setObjectName(QStringLiteral("Chart"));
   chart_->setGeometry(Px(kChartTwips));
   chart_->setFont(regular);
-  chart_->SetDecimalSeparator(separator_);
+  chart_->SetDecimalSeparator(decoder_.DecimalSeparator());
 
   status_line_ = MakeStatusBox(client, "StatusLine", Px(kStatusLineTwips), regular, kCaptionGrey);
   record_position_ = MakeStatusBox(client, "RecordPosition", Px(kRecordPositionTwips), regular,
@@ -207,7 +206,7 @@ void MainWindow::ChartChannel(int ch) {
   const std::int64_t count = decoder_.RecordCount();
   std::vector<double> values(static_cast<std::size_t>(count));
   for (std::int64_t i = 1; i <= count; ++i) {
-    values[static_cast<std::size_t>(i - 1)] = decoder_.Records(i).Values[Index(ch)];
+    values[static_cast<std::size_t>(i - 1)] = decoder_.Records(i).values[Index(ch)];
   }
   chart_->SetRows(std::move(values));
 }

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string_view>
 
-#include "decoding/decoder.h"
-#include "decoding/message_sink.h"
+#include "program_info.h"
+#include "run/log_decoder.h"
 #include "ui/about_dialog.h"
 #include "ui/channel_chart.h"
 #include "ui/channel_panel.h"
@@ -38,16 +38,16 @@ struct ChannelRowText {
 // the record position and the scroll bar that moves through the records. Its controls are its
 // own: the commands (Open, the record view, the "TLM File" menu) show what they have to show
 // through the methods below, and its menu actions call them.
-class MainWindow : public QMainWindow, public MessageSink {
+class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
   // `decoder` holds the records the window shows and must outlive it.
-  explicit MainWindow(Decoder& decoder, QWidget* parent = nullptr);
+  explicit MainWindow(LogDecoder& decoder, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  Decoder& decoder() const { return decoder_; }
-  char DecimalSeparator() const { return separator_; }
+  LogDecoder& decoder() const { return decoder_; }
+  char DecimalSeparator() const { return decoder_.DecimalSeparator(); }
 
   // Open, the record view and the "TLM File" menu.
   WindowCommands& Commands() const { return *commands_; }
@@ -87,7 +87,8 @@ class MainWindow : public QMainWindow, public MessageSink {
   // Shows the about box, or brings the open one to the front.
   void ShowAboutDialog();
 
-  void ShowInformation(std::string_view text) override;
+  // A message for the user in an information box titled with the program title.
+  void ShowInformation(std::string_view text);
 
  signals:
   // The scroll bar has come to rest on another record. While its thumb is dragged, that is
@@ -110,8 +111,7 @@ class MainWindow : public QMainWindow, public MessageSink {
   bool MoveByKey(int key);
   void Exit();
 
-  Decoder& decoder_;
-  char separator_;
+  LogDecoder& decoder_;
   ChannelPanel panel_;
   QGroupBox* chart_group_ = nullptr;
   ChannelChart* chart_ = nullptr;
