@@ -135,6 +135,9 @@ void MainWindow::BuildClientArea() {
   chart_->setGeometry(Px(kChartTwips));
   chart_->setFont(regular);
   chart_->SetDecimalSeparator(separator_);
+  // A click on the chart moves the scroll bar there, as if the user had moved it.
+  connect(chart_, &ChannelChart::RecordClicked, this,
+          [this](std::int64_t record) { SetRecordPosition(static_cast<int>(record)); });
 
   status_line_ = MakeStatusBox(client, "StatusLine", Px(kStatusLineTwips), regular, kCaptionGrey);
   record_position_ = MakeStatusBox(client, "RecordPosition", Px(kRecordPositionTwips), regular,
@@ -223,6 +226,7 @@ QString MainWindow::StatusText() const { return status_line_->text(); }
 
 void MainWindow::ShowRecordPosition(std::int64_t position, std::int64_t record_count) {
   record_position_->setText(PositionText(position, record_count));
+  chart_->SetMarker(position);
 }
 
 int MainWindow::RecordPosition() const { return record_scroll_bar_->value(); }
