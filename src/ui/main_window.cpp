@@ -19,6 +19,7 @@
 
 #include "ui/program_icon.h"
 #include "ui/qt_paths.h"
+#include "ui/record_navigation.h"
 #include "ui/ui_style.h"
 #include "ui/window_commands.h"
 #include "ui/window_layout.h"
@@ -83,8 +84,10 @@ void MainWindow::BuildMenus() {
   file_menu_->setObjectName(QStringLiteral("FileMenu"));
   open_action_ = file_menu_->addAction(QStringLiteral("Open"));
   open_action_->setObjectName(QStringLiteral("OpenAction"));
+  open_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   exit_action_ = file_menu_->addAction(QStringLiteral("Exit"));
   exit_action_->setObjectName(QStringLiteral("ExitAction"));
+  exit_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   export_menu_ = bar->addMenu(QStringLiteral("TLM File"));
   export_menu_->setObjectName(QStringLiteral("ExportMenu"));
   write_report_action_ = export_menu_->addAction(QStringLiteral("Write TLM File"));
@@ -94,11 +97,17 @@ void MainWindow::BuildMenus() {
   // A command on the bar itself, without a drop-down.
   about_action_ = bar->addAction(QStringLiteral("Info"));
   about_action_->setObjectName(QStringLiteral("AboutAction"));
+  // A key of the window, in no menu.
+  go_to_record_action_ = new QAction(QStringLiteral("Go to record"), this);
+  go_to_record_action_->setObjectName(QStringLiteral("GoToRecordAction"));
+  go_to_record_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  addAction(go_to_record_action_);
 }
 
 void MainWindow::ConnectMenus() {
   connect(exit_action_, &QAction::triggered, this, &MainWindow::Exit);
   connect(about_action_, &QAction::triggered, this, &MainWindow::ShowAboutDialog);
+  connect(go_to_record_action_, &QAction::triggered, this, &MainWindow::GoToRecord);
   connect(open_action_, &QAction::triggered, this, [this] { commands_->Open().OpenLogs(); });
   connect(write_report_action_, &QAction::triggered, this,
           [this] { commands_->Files().WriteReportFile(); });
@@ -154,7 +163,7 @@ void MainWindow::BuildClientArea() {
   status.setRight(record_position_->x() - Px(kStatusToPositionGapTwips) - 1);
   status_line_->setGeometry(status);
 
-  record_scroll_bar_ = new QScrollBar(Qt::Horizontal, client);
+  record_scroll_bar_ = new RecordScrollBar(client);
   record_scroll_bar_->setObjectName(QStringLiteral("RecordScrollBar"));
   record_scroll_bar_->setGeometry(Px(kRecordScrollBarTwips));
   record_scroll_bar_->setRange(1, 1);
@@ -241,15 +250,29 @@ void MainWindow::SetRecordRange(int first, int last) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == record_scroll_bar_ && event->type() == QEvent::KeyPress &&
-      MoveByKey(static_cast<QKeyEvent*>(event)->key())) {
+      MoveByKey(static_cast<QKeyEvent*>(event)->key(),
+                static_cast<QKeyEvent*>(event)->modifiers())) {
     return true;
   }
   return QMainWindow::eventFilter(watched, event);
 }
 
-bool MainWindow::MoveByKey(int key) {
+bool MainWindow::MoveByKey(int key, Qt::KeyboardModifiers modifiers) {
   // Here rather than in the scroll bar, whose horizontal arrow keys run backwards.
   QScrollBar* bar = record_scroll_bar_;
+  const auto long_step =
+      static_cast<int>(std::min<std::int64_t>(LongStep(bar->maximum()), INT32_MAX / 2));
+  if (modifiers & Qt::ControlModifier) {
+    if (key == Qt::Key_PageUp) {
+      bar->setValue(bar->value() - std::min(long_step, bar->value() - bar->minimum()));
+      return true;
+    }
+    if (key == Qt::Key_PageDown) {
+      bar->setValue(bar->value() + std::min(long_step, bar->maximum() - bar->value()));
+      return true;
+    }
+    return false;
+  }
   switch (key) {
     case Qt::Key_Left:
     case Qt::Key_Up:
@@ -274,6 +297,17 @@ bool MainWindow::MoveByKey(int key) {
     default:
       return false;
   }
+}
+
+void MainWindow::GoToRecord() {
+  const std::int64_t count = decoder_.RecordCount();
+  if (count < 1 || !record_scroll_bar_->isEnabled()) {
+    ShowStatus(QStringLiteral("Go to record: no records decoded"));
+    return;
+  }
+  GoToRecordDialog dialog(std::min<std::int64_t>(count, record_scroll_bar_->maximum()),
+                          RecordPosition(), this);
+  if (dialog.exec() == QDialog::Accepted) SetRecordPosition(static_cast<int>(dialog.Record()));
 }
 
 void MainWindow::ShowAboutDialog() {

@@ -84,6 +84,9 @@ class MainWindow : public QMainWindow, public MessageSink {
   // the nearest end without RecordPositionChanged.
   void SetRecordRange(int first, int last);
 
+  // Ctrl+G: asks for a record number and shows that record.
+  void GoToRecord();
+
   // Shows the about box, or brings the open one to the front.
   void ShowAboutDialog();
 
@@ -96,8 +99,8 @@ class MainWindow : public QMainWindow, public MessageSink {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  // With the scroll bar focused: arrows step one record, Page Up and Page Down ten, Home and
-  // End go to the first and last.
+  // With the scroll bar focused: arrows step one record, Page Up and Page Down ten, with Ctrl
+  // one in a hundred of the batch (at least 100), Home and End go to the first and last.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -107,7 +110,7 @@ class MainWindow : public QMainWindow, public MessageSink {
   // After the commands exist: the menu actions call them.
   void ConnectMenus();
   void OnChartChoiceClicked(int ch);
-  bool MoveByKey(int key);
+  bool MoveByKey(int key, Qt::KeyboardModifiers modifiers);
   void Exit();
 
   Decoder& decoder_;
@@ -126,6 +129,7 @@ class MainWindow : public QMainWindow, public MessageSink {
   QAction* write_report_action_ = nullptr;
   QAction* write_mag_table_action_ = nullptr;
   QAction* about_action_ = nullptr;
+  QAction* go_to_record_action_ = nullptr;
   QPointer<AboutDialog> about_dialog_;
   std::unique_ptr<WindowCommands> commands_;
 };
