@@ -23,5 +23,8 @@ int main(int argc, char* argv[]) {
     window.move(centred.topLeft());
   }
   window.show();
+  // Logs named on the command line: one batch, as if chosen with Open.
+  const QStringList logs = QApplication::arguments().mid(1);
+  if (!logs.isEmpty()) window.OpenLogsSoon(logs);
   return QApplication::exec();
 }

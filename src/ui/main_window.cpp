@@ -3,6 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -11,9 +15,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <vector>
 
@@ -70,6 +76,7 @@ MainWindow::MainWindow(Decoder& decoder, QWidget* parent)
   BuildClientArea();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
+  setAcceptDrops(true);
   ShowChannelNames();
   commands_ = std::make_unique<WindowCommands>(*this);
   ConnectMenus();
@@ -297,6 +304,37 @@ bool MainWindow::MoveByKey(int key, Qt::KeyboardModifiers modifiers) {
     default:
       return false;
   }
+}
+
+void MainWindow::OpenLogsSoon(const QStringList& paths) {
+  // After the caller's event (a drop, the window's first showing) has been handled.
+  QTimer::singleShot(0, this, [this, paths] { commands_->Open().OpenPaths(paths); });
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    const QString path = url.toLocalFile();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+      const QString name = path.isEmpty() ? url.toDisplayString() : QDir::toNativeSeparators(path);
+      ShowStatus(ShownName(name) + QStringLiteral(": not opened: not a file"));
+      event->ignore();
+      return;
+    }
+    paths.append(path);
+  }
+  if (paths.isEmpty()) return;
+  event->acceptProposedAction();
+  if (commands_->Open().BatchRunning()) {
+    // Refused at once, with Open's own words.
+    commands_->Open().OpenPaths(paths);
+    return;
+  }
+  OpenLogsSoon(paths);
 }
 
 void MainWindow::GoToRecord() {

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -84,6 +85,10 @@ class MainWindow : public QMainWindow, public MessageSink {
   // the nearest end without RecordPositionChanged.
   void SetRecordRange(int first, int last);
 
+  // Decodes `paths` as one batch, as Open would have for them, once the window's events are
+  // next processed: for logs given on the command line or dropped on the window.
+  void OpenLogsSoon(const QStringList& paths);
+
   // Ctrl+G: asks for a record number and shows that record.
   void GoToRecord();
 
@@ -99,6 +104,9 @@ class MainWindow : public QMainWindow, public MessageSink {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Files dropped on the window start a batch; a folder or anything else is refused.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   // With the scroll bar focused: arrows step one record, Page Up and Page Down ten, with Ctrl
   // one in a hundred of the batch (at least 100), Home and End go to the first and last.
   bool eventFilter(QObject* watched, QEvent* event) override;
