@@ -7,6 +7,7 @@
 #include "decoding/decoder.h"
 #include "exports/telemetry_table.h"
 #include "loggen/log_generator.h"
+#include "run/log_decoder.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void BM_DecodeFrames(benchmark::State& state) {
     oribi2::MemorySource source(bytes);
     do {
       const auto status = decoder.Reader().ReadFrame(source);
-      if (status != oribi2::FrameStatus::Skipped) decoder.AcceptFrame(status);
+      if (status != oribi2::FrameStatus::kSkipped) decoder.AcceptFrame(status);
     } while (!source.EndReached());
     benchmark::DoNotOptimize(decoder.RecordCount());
   }
@@ -47,13 +48,13 @@ void BM_WriteTelemetryTable(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   const auto log = dir / "pass.kss";
   WriteLog(log, MakePass(state.range(0)));
-  oribi2::Decoder decoder;
+  oribi2::LogDecoder decoder;
   decoder.StartBatch();
   decoder.DecodeLogFile(log);
   for (auto _ : state) {
-    const auto error = oribi2::WriteTelemetryTable(log, decoder.Store(), decoder.RecordCount(), '.',
-                                                   decoder.Logs());
-    if (!error.empty()) state.SkipWithError(error.c_str());
+    const oribi2::WriteResult table = oribi2::WriteTelemetryTable(
+        log, decoder.Store(), decoder.RecordCount(), '.', decoder.Logs());
+    if (!table.ok()) state.SkipWithError(table.error.message().c_str());
   }
   state.SetItemsProcessed(state.iterations() * decoder.RecordCount());
   std::filesystem::remove_all(dir);
@@ -67,7 +68,7 @@ void BM_DecodeLogFile(benchmark::State& state) {
   const auto log = dir / "pass.kss";
   const auto bytes = MakePass(state.range(0));
   WriteLog(log, bytes);
-  oribi2::Decoder decoder;
+  oribi2::LogDecoder decoder;
   for (auto _ : state) {
     decoder.StartBatch();
     if (!decoder.DecodeLogFile(log)) state.SkipWithError("run failed");

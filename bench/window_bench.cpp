@@ -20,8 +20,9 @@
 #include <vector>
 
 #include "cli/batch_tool.h"
-#include "decoding/decoder.h"
+#include "exports/number_text.h"
 #include "loggen/log_generator.h"
+#include "run/log_decoder.h"
 #include "ui/main_window.h"
 #include "ui/qt_paths.h"
 #include "ui/ui_style.h"
@@ -117,14 +118,14 @@ int main(int argc, char* argv[]) {
   }
 
   // Both write numbers the same way; the window takes the user's separator, as it does.
-  const char separator = oribi2::ui::DecimalSeparator();
+  const char separator = oribi2::SystemDecimalSeparator().separator;
   const std::vector<std::string> batch_args = {"--decimal-separator", std::string(1, separator),
                                                log.string()};
   NullBuffer null_buffer;
   std::ostream null_stream(&null_buffer);
 
   QApplication::setFont(oribi2::ui::UiFont(oribi2::ui::kRegularPoints));
-  oribi2::Decoder decoder;
+  oribi2::LogDecoder decoder;
   decoder.SetDecimalSeparator(separator);
   oribi2::ui::MainWindow window(decoder);
   window.show();

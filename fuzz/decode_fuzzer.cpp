@@ -71,7 +71,7 @@ std::vector<Frame> Decode(oribi2::ByteSource& source, oribi2::Decoder& decoder) 
   decoder.Reader().ClearEscapePending();
   do {
     const oribi2::FrameStatus status = decoder.Reader().ReadFrame(source);
-    const bool accepted = status != oribi2::FrameStatus::Skipped && decoder.AcceptFrame(status);
+    const bool accepted = status != oribi2::FrameStatus::kSkipped && decoder.AcceptFrame(status);
     const auto& buffer = decoder.Reader().FrameBuffer();
     frames.push_back({status, decoder.Reader().FramePos(), decoder.Reader().Malformed(), accepted,
                       std::vector<std::uint8_t>(buffer.begin(),
@@ -97,21 +97,21 @@ void CheckTexts(const oribi2::TelemetryRecord& record) {
     // 29 fields, each followed by ";", whatever the values.
     Check(Count(line, ';') == 29 && line.size() >= 2 && line.substr(line.size() - 2) == "\r\n");
     const std::string mag = oribi2::MagTableLine(record, separator);
-    Check(Count(mag, ';') == Count(record.Timestamp, ';') + 5);
+    Check(Count(mag, ';') == Count(record.timestamp, ';') + 5);
     oribi2::PanelRows rows;
     for (int ch = 0; ch < oribi2::kReportChannels; ++ch) {
       const oribi2::ChannelInfo& info = oribi2::Channel(ch);
       rows[static_cast<std::size_t>(ch)] = {
           std::string(info.label),
-          oribi2::DisplayText(ch, record.Values[static_cast<std::size_t>(ch)], separator),
+          oribi2::DisplayText(ch, record.values[static_cast<std::size_t>(ch)], separator),
           std::string(info.unit)};
     }
     Check(oribi2::TlmReportLines(rows).size() == 17);
   }
   for (int ch = 0; ch < oribi2::kChannelCount; ++ch) {
-    oribi2::DisplayText(ch, record.Values[static_cast<std::size_t>(ch)], '.');
+    oribi2::DisplayText(ch, record.values[static_cast<std::size_t>(ch)], '.');
   }
-  oribi2::UptimeText(record.Values[1]);
+  oribi2::UptimeText(record.values[oribi2::channel::kTickCountLow]);
 }
 
 // Number and time texts of any bit pattern, not only of values a frame can give.
@@ -149,8 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::int64_t i = 1; i <= whole.RecordCount(); ++i) {
     const oribi2::TelemetryRecord& a = whole.Records(i);
     const oribi2::TelemetryRecord& b = chunked.Records(i);
-    Check(a.Timestamp == b.Timestamp);
-    Check(std::memcmp(a.Values.data(), b.Values.data(), sizeof a.Values) == 0);
+    Check(a.timestamp == b.timestamp);
+    Check(std::memcmp(a.values.data(), b.values.data(), sizeof a.values) == 0);
     CheckTexts(a);
   }
   CheckNumberTexts(data, size);

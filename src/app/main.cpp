@@ -1,19 +1,79 @@
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QScreen>
+#include <QStringList>
+#include <cstdio>
+#include <optional>
 
-#include "decoding/decoder.h"
 #include "exports/interrupt_cleanup.h"
+#include "exports/number_text.h"
+#include "program_info.h"
+#include "run/log_decoder.h"
 #include "ui/main_window.h"
 #include "ui/ui_style.h"
 
+namespace {
+
+// --help, --version and wrong options are answered on the terminal, before Qt's window system
+// is started, so that they need no display; otherwise the logs named.
+std::optional<int> AnswerOnTerminal(int argc, char* argv[], QStringList& logs) {
+  QCoreApplication::setApplicationName(QStringLiteral("oribi2-decoder"));
+  QCoreApplication::setApplicationVersion(QString::fromUtf8(
+      oribi2::kProgramVersion.data(), static_cast<qsizetype>(oribi2::kProgramVersion.size())));
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QString::fromUtf8(oribi2::kProgramTitle.data(),
+                        static_cast<qsizetype>(oribi2::kProgramTitle.size())) +
+      QStringLiteral(": decodes KISS logs of the spacecraft's beacons and shows "
+                     "their telemetry in a window."));
+  parser.addPositionalArgument(QStringLiteral("logs"),
+                               QStringLiteral("KISS logs (.kss) to decode as one batch as soon as "
+                                              "the window shows, as if chosen with Open."),
+                               QStringLiteral("[logs...]"));
+  const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption version = parser.addVersionOption();
+  const bool parsed = parser.parse(arguments);
+  if (parsed && parser.isSet(help)) {
+    // Without an application object the parser cannot know the program's name.
+    QString text = parser.helpText();
+    text.replace(QStringLiteral("<executable_name>"), QCoreApplication::applicationName());
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    return 0;
+  }
+  if (parsed && parser.isSet(version)) {
+    std::fputs(QStringLiteral("%1 %2\n")
+                   .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion())
+                   .toLocal8Bit()
+                   .constData(),
+               stdout);
+    return 0;
+  }
+  if (!parsed) {
+    std::fputs((parser.errorText() + QStringLiteral("\nTry 'oribi2-decoder --help'.\n"))
+                   .toLocal8Bit()
+                   .constData(),
+               stderr);
+    return 2;
+  }
+  logs = parser.positionalArguments();
+  return std::nullopt;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  QStringList logs;
+  if (const std::optional<int> answered = AnswerOnTerminal(argc, argv, logs)) return *answered;
   oribi2::InstallInterruptCleanup();
   QApplication app(argc, argv);
   QApplication::setFont(oribi2::ui::UiFont(oribi2::ui::kRegularPoints));
 
   // Record times in the system's zone and locale, written as the batch tool writes them.
-  oribi2::Decoder decoder;
-  decoder.SetDecimalSeparator(oribi2::ui::DecimalSeparator());
+  oribi2::LogDecoder decoder;
+  decoder.SetDecimalSeparator(oribi2::SystemDecimalSeparator().separator);
 
   oribi2::ui::MainWindow window(decoder);
   window.adjustSize();
@@ -24,7 +84,6 @@ int main(int argc, char* argv[]) {
   }
   window.show();
   // Logs named on the command line: one batch, as if chosen with Open.
-  const QStringList logs = QApplication::arguments().mid(1);
   if (!logs.isEmpty()) window.OpenLogsSoon(logs);
   return QApplication::exec();
 }

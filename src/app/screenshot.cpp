@@ -10,7 +10,8 @@
 #include <iostream>
 #include <string_view>
 
-#include "decoding/decoder.h"
+#include "exports/number_text.h"
+#include "run/log_decoder.h"
 #include "ui/main_window.h"
 #include "ui/qt_paths.h"
 #include "ui/ui_style.h"
@@ -30,8 +31,8 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   QApplication::setFont(oribi2::ui::UiFont(oribi2::ui::kRegularPoints));
-  oribi2::Decoder decoder;
-  decoder.SetDecimalSeparator(oribi2::ui::DecimalSeparator());
+  oribi2::LogDecoder decoder;
+  decoder.SetDecimalSeparator(oribi2::SystemDecimalSeparator().separator);
   oribi2::ui::MainWindow window(decoder);
   window.show();
 

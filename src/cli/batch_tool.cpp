@@ -5,11 +5,12 @@
 #include <ostream>
 
 #include "decoding/channel_table.h"
-#include "decoding/decoder.h"
 #include "exports/display_text.h"
 #include "exports/mag_table.h"
 #include "exports/number_text.h"
 #include "exports/tlm_report.h"
+#include "program_info.h"
+#include "run/log_decoder.h"
 
 namespace oribi2 {
 namespace {
@@ -27,12 +28,15 @@ constexpr std::string_view kUsage =
     "                           one printable character other than ';', '+', '-', a digit\n"
     "                           or white space\n"
     "  --help                   show this text\n"
+    "  --version                show the version\n"
     "\n"
     "exit status: 0 every run ended normally and every output was written; 1 a run failed,\n"
     "an output was not written, or standard output or error could not be written; 2 usage\n"
     "error\n";
 
 struct Options {
+  bool help = false;
+  bool version = false;
   bool mag = false;
   std::optional<std::int64_t> report;
   char separator = 0;
@@ -55,7 +59,7 @@ std::string SeparatorProblem(const std::string& v) {
 }
 
 // Fills `options`; returns an error text for a usage error, "" when all is well.
-std::string ParseArgs(const std::vector<std::string>& args, Options& options, bool& help) {
+std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
   bool only_logs = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -64,7 +68,9 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options, bo
     } else if (a == "--") {
       only_logs = true;
     } else if (a == "--help" || a == "-h") {
-      help = true;
+      options.help = true;
+    } else if (a == "--version") {
+      options.version = true;
     } else if (a == "--mag") {
       options.mag = true;
     } else if (a == "--report" || a == "--decimal-separator") {
@@ -87,7 +93,7 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options, bo
       return "unknown option " + EscapeControls(a);
     }
   }
-  if (!help && options.logs.empty()) return "no log given";
+  if (!options.help && !options.version && options.logs.empty()) return "no log given";
   return "";
 }
 
@@ -114,7 +120,7 @@ PanelRows PanelFor(const TelemetryRecord& record, char separator) {
     const ChannelInfo& info = Channel(ch);
     rows[static_cast<std::size_t>(ch)] = {
         std::string(info.label),
-        DisplayText(ch, record.Values[static_cast<std::size_t>(ch)], separator),
+        DisplayText(ch, record.values[static_cast<std::size_t>(ch)], separator),
         std::string(info.unit)};
   }
   return rows;
@@ -132,13 +138,16 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     return (out.fail() || err.fail()) && status == kExitOk ? kExitFailed : status;
   };
   Options options;
-  bool help = false;
-  if (const std::string usage_error = ParseArgs(args, options, help); !usage_error.empty()) {
+  if (const std::string usage_error = ParseArgs(args, options); !usage_error.empty()) {
     err << "oribi2-batch: " << usage_error << "\n" << kUsage;
     return kExitUsage;
   }
-  if (help) {
+  if (options.help) {
     out << kUsage;
+    return finish(kExitOk);
+  }
+  if (options.version) {
+    out << "oribi2-batch " << kProgramVersion << "\n";
     return finish(kExitOk);
   }
   char separator = options.separator;
@@ -151,7 +160,7 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     }
   }
 
-  Decoder decoder(time);
+  LogDecoder decoder(time);
   decoder.SetDecimalSeparator(separator);
   decoder.StartBatch();
   const std::vector<std::filesystem::path> logs(options.logs.begin(), options.logs.end());
@@ -170,16 +179,15 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   }
 
   const std::filesystem::path& last_log = logs.back();
-  auto written = [&](const std::filesystem::path& path, const std::string& error) {
-    if (error.empty()) return;
-    err << "oribi2-batch: " << Name(path) << ": not written: " << error << "\n";
+  auto written = [&](const WriteResult& result) {
+    if (result.ok()) return;
+    err << "oribi2-batch: " << Name(result.path) << ": not written: " << result.error.message()
+        << "\n";
     status = kExitFailed;
   };
   if (options.mag) {
-    std::string error;
-    const auto path = WriteMagTable(last_log, decoder.Store(), decoder.RecordCount(), separator,
-                                    decoder.Logs(), error);
-    written(path, error);
+    written(
+        WriteMagTable(last_log, decoder.Store(), decoder.RecordCount(), separator, decoder.Logs()));
   }
   if (options.report) {
     const std::int64_t n = *options.report;
@@ -188,10 +196,7 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
           << " records\n";
       status = kExitFailed;
     } else {
-      std::string error;
-      const auto path =
-          WriteTlmReport(last_log, PanelFor(decoder.Records(n), separator), decoder.Logs(), error);
-      written(path, error);
+      written(WriteTlmReport(last_log, PanelFor(decoder.Records(n), separator), decoder.Logs()));
     }
   }
   return finish(status);

@@ -1,7 +1,5 @@
 #include "decoding/acceptance.h"
 
-#include "exports/number_text.h"
-
 namespace oribi2 {
 
 std::uint8_t ShiftRight(std::uint8_t value, std::int16_t count) {
@@ -24,7 +22,8 @@ std::string SourceAddress(const FrameBytes& frame) {
   const int ssid = (frame[14] & 0x1E) / 2;
   if (ssid > 0) {
     call += '-';
-    call += IntegerText(ssid);
+    if (ssid >= 10) call += '1';  // an SSID has four bits: 15 at most
+    call += static_cast<char>('0' + ssid % 10);
   }
   return call;
 }

@@ -1,7 +1,8 @@
 #include "decoding/byte_source.h"
 
 #include <cerrno>
-#include <system_error>
+
+#include "decoding/file_error.h"
 
 namespace oribi2 {
 
@@ -15,10 +16,6 @@ bool MemorySource::Refill() {
 
 namespace {
 constexpr std::size_t kReadChunk = 1 << 16;
-
-std::string SystemReason(int err, const char* fallback) {
-  return err != 0 ? std::generic_category().message(err) : std::string(fallback);
-}
 }  // namespace
 
 FileSource::FileSource(const std::filesystem::path& path) {
@@ -26,13 +23,13 @@ FileSource::FileSource(const std::filesystem::path& path) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    open_error_ = std::string(kNotRegularFile);
+    open_error_ = FileError::kNotRegularFile;
     return;
   }
   errno = 0;
   in_.open(path, std::ios::binary | std::ios::in);
   if (!in_.is_open()) {
-    open_error_ = SystemReason(errno, "cannot open file");
+    open_error_ = SystemError(errno, FileError::kCannotOpen);
     return;
   }
   open_ = true;
@@ -40,12 +37,12 @@ FileSource::FileSource(const std::filesystem::path& path) {
 }
 
 bool FileSource::Refill() {
-  if (!open_ || !error_.empty()) return false;
+  if (!open_ || error_) return false;
   errno = 0;
   in_.read(reinterpret_cast<char*>(buffer_.data()), static_cast<std::streamsize>(buffer_.size()));
   const auto got = static_cast<std::size_t>(in_.gcount());
   if (in_.bad()) {
-    error_ = SystemReason(errno, "read error");
+    error_ = SystemError(errno, FileError::kReadError);
     return false;
   }
   if (got == 0) return false;

@@ -4,8 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <span>
-#include <string>
-#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace oribi2 {
@@ -38,8 +37,8 @@ class ByteSource {
   }
 
   bool EndReached() const { return end_reached_; }
-  // Empty unless reading failed; then the system's reason.
-  const std::string& Error() const { return error_; }
+  // None unless reading failed; then the system's reason.
+  const std::error_code& Error() const { return error_; }
 
  protected:
   // Points pos_ and end_ at the next bytes; false when there are none.
@@ -47,7 +46,7 @@ class ByteSource {
 
   const std::uint8_t* pos_ = nullptr;
   const std::uint8_t* end_ = nullptr;
-  std::string error_;
+  std::error_code error_;
 
  private:
   bool end_reached_ = false;
@@ -64,23 +63,21 @@ class MemorySource final : public ByteSource {
   bool given_ = false;
 };
 
-inline constexpr std::string_view kNotRegularFile = "not a regular file";
-
 // A file opened read-only as raw bytes; it is never created. Anything but a regular file (a
 // FIFO, socket, device or folder) is refused before it is opened.
 class FileSource final : public ByteSource {
  public:
   explicit FileSource(const std::filesystem::path& path);
   bool IsOpen() const { return open_; }
-  // Why the file could not be opened, as the system says it.
-  const std::string& OpenError() const { return open_error_; }
+  // Why the file could not be opened: the system's reason, or FileError::kNotRegularFile.
+  const std::error_code& OpenError() const { return open_error_; }
 
  private:
   bool Refill() override;
   std::ifstream in_;
   std::vector<std::uint8_t> buffer_;
   bool open_ = false;
-  std::string open_error_;
+  std::error_code open_error_;
 };
 
 }  // namespace oribi2

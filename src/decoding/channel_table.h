@@ -58,7 +58,7 @@ inline const ChannelInfo& Channel(int ch) { return ChannelTable()[static_cast<st
 
 // Channels that code picks by number rather than by walking the table.
 namespace channel {
-inline constexpr int kTickCountLow = 1;     // milliseconds since the last reboot: the uptime
+inline constexpr int kTickCountLow = 1;  // milliseconds since the last reboot: the uptime
 inline constexpr int kBatteryVoltage = 5;
 inline constexpr int kMagnetometerX = 22;
 inline constexpr int kMagnetometerY = 23;

@@ -26,13 +26,13 @@ double ReadRaw(const FrameBytes& frame, const ChannelInfo& info) {
 }  // namespace
 
 void FillChannelValues(const FrameBytes& frame, TelemetryRecord& record, double& last_heading) {
-  auto& v = record.Values;
+  auto& v = record.values;
   const auto& table = ChannelTable();
   for (std::size_t ch = 0; ch <= 28; ++ch) v[ch] = Calibrate(table[ch], ReadRaw(frame, table[ch]));
-  const double x = v[22];
-  const double y = v[23];
-  const double z = v[24];
-  v[29] = std::sqrt((x * x + y * y) + z * z);
+  const double x = v[channel::kMagnetometerX];
+  const double y = v[channel::kMagnetometerY];
+  const double z = v[channel::kMagnetometerZ];
+  v[channel::kMagneticField] = std::sqrt((x * x + y * y) + z * z);
   if (y > 0) {
     last_heading = 90 - (std::atan(x / y) * 180) / kHeadingPi;
   } else if (y < 0) {
@@ -42,7 +42,7 @@ void FillChannelValues(const FrameBytes& frame, TelemetryRecord& record, double&
   } else if (x > 0) {
     last_heading = 0;
   }
-  v[30] = last_heading;
+  v[channel::kHeading] = last_heading;
 }
 
 }  // namespace oribi2

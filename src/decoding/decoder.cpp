@@ -40,7 +40,7 @@ bool Decoder::AcceptFrame(FrameStatus status) {
     return false;
   }
   if (frame[0] == kTimestampCommand) {
-    if (status == FrameStatus::Complete && length == kTimestampFrameLength &&
+    if (status == FrameStatus::kComplete && length == kTimestampFrameLength &&
         !reader_.Malformed()) {
       pending_stamp_ = ReceptionTime();
       if (!pending_stamp_) ++counts_.stamps_out_of_range;
@@ -56,7 +56,7 @@ bool Decoder::AcceptFrame(FrameStatus status) {
     ++counts_.rejected_other_source;
     return false;
   }
-  if (status == FrameStatus::CutOff) {
+  if (status == FrameStatus::kCutOff) {
     ++counts_.rejected_cut_off;
     return false;
   }
@@ -70,7 +70,7 @@ bool Decoder::AcceptFrame(FrameStatus status) {
   }
 
   TelemetryRecord& record = store_.Append();
-  record.Timestamp = time_->Format(stamp ? *stamp : time_->Now());
+  record.timestamp = time_->Format(stamp ? *stamp : time_->Now());
   FillChannelValues(frame, record, last_heading_);
   ++counts_.records_appended;
   return true;

@@ -1,49 +1,19 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "decoding/acceptance.h"
-#include "decoding/batch_logs.h"
 #include "decoding/kiss_reader.h"
 #include "decoding/record_store.h"
 #include "decoding/time_source.h"
 
 namespace oribi2 {
 
-// Told about the progress of every decode run, in the order listeners were added.
-class DecodeRunListener {
- public:
-  virtual ~DecodeRunListener() = default;
-  virtual void RunStarted() = 0;
-  // After every ReadFrame, once the frame (if any) has been through acceptance.
-  virtual void FrameDone() = 0;
-  // Last thing a run that ended normally does, after its table has been written.
-  virtual void RunFinished(std::int64_t record_count) = 0;
-};
-
-// One failure of a run: the file it concerns, what failed and the system's reason.
-struct RunFailure {
-  std::filesystem::path file;
-  std::string what;
-  std::string reason;
-};
-
-// What a front end can show about a run.
-struct RunReport {
-  std::filesystem::path log;
-  AcceptanceCounts counts;
-  std::vector<RunFailure> failures;
-  std::optional<std::filesystem::path> table;  // set when the table was written
-  bool ended_normally = false;
-};
-
-// The decoder's state for the program's whole life: the KISS reader with its frame buffer, the
-// record store, the last heading and the listeners. Create one per front end.
+// Turns a stream of KISS bytes into the records of a batch: the KISS reader with its frame
+// buffer, beacon acceptance, the record store and the last heading. Opening logs, writing
+// outputs and deciding what a failure ends belong to the run layer above.
 class Decoder {
  public:
   // `time` must outlive the decoder; null means the system clock in the C++ user locale.
@@ -54,38 +24,24 @@ class Decoder {
   const TelemetryRecord& Records(std::int64_t i) const { return store_.Records(i); }
   // Starts a batch: RecordCount() becomes 0. Only whoever starts a batch calls it.
   void StartBatch() { store_.Reset(); }
-  // The logs of the batch, queued ones included, which no output may replace. They hold until
-  // the next call, for the exports after the batch too; every log a run reads joins them.
-  void SetBatchLogs(const std::vector<std::filesystem::path>& logs) {
-    batch_logs_ = BatchLogs(logs);
-  }
-  const BatchLogs& Logs() const { return batch_logs_; }
 
   KissReader& Reader() { return reader_; }
   const KissReader& Reader() const { return reader_; }
   double LastHeading() const { return last_heading_; }
 
-  // Examines the frame that the reader holds (`status` is Complete or CutOff) and appends it as
+  // Before the first frame of a new stream: nothing the previous stream left (its counts, a
+  // reception time still waiting for its frame, an escape byte at its end) carries over.
+  void StartStream() {
+    ResetCounts();
+    pending_stamp_.reset();
+    reader_.ClearEscapePending();
+  }
+
+  // Examines the frame that the reader holds (`status` is kComplete or kCutOff) and appends it as
   // a record when it is a complete beacon of the spacecraft. Counts every frame.
   bool AcceptFrame(FrameStatus status);
   const AcceptanceCounts& Counts() const { return counts_; }
   void ResetCounts() { counts_ = {}; }
-
-  // Decimal separator of the number texts in the files a run writes.
-  void SetDecimalSeparator(char separator) { decimal_separator_ = separator; }
-  char DecimalSeparator() const { return decimal_separator_; }
-
-  // The listener is not owned; it must stay alive while runs are made.
-  void AddRunListener(DecodeRunListener* listener) { listeners_.push_back(listener); }
-
-  // Decodes one log into the store and writes its table beside it. False when a failure ended
-  // the run before its first record; LastRun() says what happened either way.
-  bool DecodeLogFile(const std::filesystem::path& path);
-  const RunReport& LastRun() const { return last_run_; }
-
-  // Asks the run in progress to stop after the current frame, without a table (the program is
-  // ending). Its DecodeLogFile then returns false.
-  void AbandonRun() { abandon_ = true; }
 
  private:
   std::optional<TimePoint> ReceptionTime() const;
@@ -99,11 +55,6 @@ class Decoder {
   std::unique_ptr<SystemTimeSource> system_time_;
   // Reception time given by a command-9 frame, for the frame right after it only.
   std::optional<TimePoint> pending_stamp_;
-  char decimal_separator_ = '.';
-  std::vector<DecodeRunListener*> listeners_;
-  RunReport last_run_;
-  BatchLogs batch_logs_;
-  bool abandon_ = false;
 };
 
 }  // namespace oribi2

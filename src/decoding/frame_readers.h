@@ -3,8 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
-
-#include "decoding/message_sink.h"
+#include <string_view>
 
 namespace oribi2 {
 
@@ -12,6 +11,14 @@ inline constexpr int kFrameBufferSize = 512;
 
 // Frame bytes by position: position p lives at index p - 1.
 using FrameBytes = std::array<std::uint8_t, kFrameBufferSize>;
+
+// Where BytesToNumber sends the message meant for the user about a range it cannot take; tests
+// record it. No production path calls BytesToNumber.
+class MessageSink {
+ public:
+  virtual ~MessageSink() = default;
+  virtual void ShowInformation(std::string_view text) = 0;
+};
 
 inline constexpr std::string_view kInvalidRangeMessage =
     "Start record can not be greater then End record...!";

@@ -31,7 +31,7 @@ FrameStatus KissReader::ReadFrame(ByteSource& file) {
     if (p == end) {
       if (file.Fill()) continue;
       if (escape) malformed = true;
-      return finish(in_frame ? FrameStatus::CutOff : FrameStatus::Skipped);
+      return finish(in_frame ? FrameStatus::kCutOff : FrameStatus::kSkipped);
     }
     while (p != end) {
       if (!escape) {
@@ -63,7 +63,7 @@ FrameStatus KissReader::ReadFrame(ByteSource& file) {
         // The closing FEND sits after the last data byte when there is room; not counted.
         if (pos < kFrameBufferSize) buffer[pos] = kFend;
         file.Consume(p);
-        return finish(FrameStatus::Complete);
+        return finish(FrameStatus::kComplete);
       }
       in_frame = true;
       if (escape) {

@@ -13,9 +13,9 @@ inline constexpr std::uint8_t kTfend = 0xDC;
 inline constexpr std::uint8_t kTfesc = 0xDD;
 
 enum class FrameStatus {
-  Complete,  // a frame ended by a FEND fills the buffer from position 1
-  CutOff,    // the end of the stream came before the frame's closing FEND
-  Skipped,   // no frame: only FENDs were left before the end of the stream
+  kComplete,  // a frame ended by a FEND fills the buffer from position 1
+  kCutOff,    // the end of the stream came before the frame's closing FEND
+  kSkipped,   // no frame: only FENDs were left before the end of the stream
 };
 
 // Splits a KISS byte stream into frames. Every FEND ends the frame in progress; every non-empty

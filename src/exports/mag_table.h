@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "decoding/batch_logs.h"
 #include "decoding/record_store.h"
+#include "exports/batch_logs.h"
+#include "exports/write_result.h"
 
 namespace oribi2 {
 
@@ -16,11 +17,8 @@ inline constexpr std::string_view kMagTableHeader = "timestamp;mag_x;mag_y;mag_z
 std::string MagTableLine(const TelemetryRecord& record, char decimal_separator);
 
 // Writes the header and records 1 to `count` at the "_mag.csv" path derived from
-// `current_file`, whole or not at all, never over any of `logs`. Returns the path, with the
-// reason in `error` when it was not written.
-std::filesystem::path WriteMagTable(const std::filesystem::path& current_file,
-                                    const RecordStore& store, std::int64_t count,
-                                    char decimal_separator, const BatchLogs& logs,
-                                    std::string& error);
+// `current_file`, whole or not at all, never over any of `logs`.
+WriteResult WriteMagTable(const std::filesystem::path& current_file, const RecordStore& store,
+                          std::int64_t count, char decimal_separator, const BatchLogs& logs);
 
 }  // namespace oribi2

@@ -22,7 +22,7 @@ std::string TelemetryTableHeader() {
 
 void AppendTelemetryTableLine(std::string& block, const TelemetryRecord& record,
                               char decimal_separator) {
-  const auto& values = record.Values;
+  const auto& values = record.values;
   // Fields are written straight into room made at the end of the block; the rare value that
   // needs decimal rounding goes through the string path.
   std::size_t used = block.size();
@@ -48,7 +48,7 @@ void AppendTelemetryTableLine(std::string& block, const TelemetryRecord& record,
   block.append("\r\n");
 }
 
-std::string WriteTelemetryTable(const std::filesystem::path& log, const RecordStore& store,
+WriteResult WriteTelemetryTable(const std::filesystem::path& log, const RecordStore& store,
                                 std::int64_t count, char decimal_separator, const BatchLogs& logs) {
   TextFileWriter out(DerivedOutputPath(log, kTableSuffix), logs);
   out.WriteLine(TelemetryTableHeader());
@@ -56,8 +56,7 @@ std::string WriteTelemetryTable(const std::filesystem::path& log, const RecordSt
     AppendTelemetryTableLine(out.Block(), store.Records(i), decimal_separator);
     out.BlockWritten();
   }
-  out.Commit();
-  return out.Error();
+  return out.Commit();
 }
 
 }  // namespace oribi2

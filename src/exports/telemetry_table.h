@@ -3,16 +3,17 @@
 #include <filesystem>
 #include <string>
 
-#include "decoding/batch_logs.h"
 #include "decoding/record_store.h"
+#include "exports/batch_logs.h"
+#include "exports/write_result.h"
 
 namespace oribi2 {
 
 // Writes records 1 to `count` of `store` as the semicolon-separated table at the log's derived
 // ".csv" path: a header of the labels of channels 0 to 28, then per record the 29 values with
 // two decimals, every field followed by ";", every line by CR LF. Whole or not at all; never
-// over any of `logs`. Returns the empty string on success, otherwise the reason.
-std::string WriteTelemetryTable(const std::filesystem::path& log, const RecordStore& store,
+// over any of `logs`.
+WriteResult WriteTelemetryTable(const std::filesystem::path& log, const RecordStore& store,
                                 std::int64_t count, char decimal_separator, const BatchLogs& logs);
 
 // Appends one record's line, with its CR LF.

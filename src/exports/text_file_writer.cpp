@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <random>
-#include <system_error>
 
+#include "decoding/file_error.h"
 #include "exports/interrupt_cleanup.h"
 
 #ifdef _WIN32
@@ -22,10 +22,6 @@ using Char = fs::path::value_type;
 
 // ".<name>." and the tag take 12 of the 255 units that most systems allow in a name.
 constexpr std::size_t kLongestKeptName = 243;
-
-std::string SystemReason(int err, const char* fallback) {
-  return err != 0 ? std::generic_category().message(err) : std::string(fallback);
-}
 
 std::FILE* CreateNew(const fs::path& path) {
 #ifdef _WIN32
@@ -82,7 +78,7 @@ String TempName(const String& target_name, std::size_t keep, std::mt19937_64& rn
 TextFileWriter::TextFileWriter(fs::path target, const BatchLogs& logs)
     : target_(std::move(target)) {
   if (logs.Contains(target_)) {
-    Fail(std::string(kIsBatchLog));
+    Fail(FileError::kIsBatchLog);
     return;
   }
   CreateTemp();
@@ -112,7 +108,7 @@ void TextFileWriter::CreateTemp() {
     keep = keep > kLongestKeptName ? kLongestKeptName : keep / 2;
   }
   if (file_ == nullptr) {
-    Fail(SystemReason(err, "cannot create file"));
+    Fail(SystemError(err, FileError::kCannotCreate));
     temp_.clear();
     return;
   }
@@ -128,8 +124,8 @@ void TextFileWriter::RemoveTemp() {
   cleanup_.reset();
 }
 
-void TextFileWriter::Fail(std::string reason) {
-  if (error_.empty()) error_ = std::move(reason);
+void TextFileWriter::Fail(std::error_code reason) {
+  if (!error_) error_ = reason;
 }
 
 void TextFileWriter::WriteLine(std::string_view line) {
@@ -142,13 +138,13 @@ void TextFileWriter::FlushBlock() {
   if (file_ != nullptr && ok() && !block_.empty()) {
     errno = 0;
     if (std::fwrite(block_.data(), 1, block_.size(), file_) != block_.size()) {
-      Fail(SystemReason(errno, "write error"));
+      Fail(SystemError(errno, FileError::kWriteError));
     }
   }
   block_.clear();
 }
 
-bool TextFileWriter::Commit() {
+WriteResult TextFileWriter::Commit() {
   FlushBlock();
   if (file_ != nullptr) {
     std::error_code ec;
@@ -156,27 +152,27 @@ bool TextFileWriter::Commit() {
     if (ok() && !ec && fs::is_regular_file(replaced)) {
       fs::permissions(temp_, replaced.permissions() & fs::perms::all, fs::perm_options::replace,
                       ec);
-      if (ec) Fail(ec.message());
+      if (ec) Fail(ec);
     }
     errno = 0;
-    if (ok() && std::fflush(file_) != 0) Fail(SystemReason(errno, "write error"));
+    if (ok() && std::fflush(file_) != 0) Fail(SystemError(errno, FileError::kWriteError));
     errno = 0;
-    if (ok() && !SyncToDisk(file_)) Fail(SystemReason(errno, "write error"));
+    if (ok() && !SyncToDisk(file_)) Fail(SystemError(errno, FileError::kWriteError));
     errno = 0;
-    if (std::fclose(file_) != 0) Fail(SystemReason(errno, "write error"));
+    if (std::fclose(file_) != 0) Fail(SystemError(errno, FileError::kWriteError));
     file_ = nullptr;
   }
-  if (!ok()) return false;
+  if (!ok()) return {target_, error_};
   std::error_code ec;
   fs::rename(temp_, target_, ec);
   if (ec) {
-    Fail(ec.message());
-    return false;
+    Fail(ec);
+    return {target_, error_};
   }
   temp_.clear();
   cleanup_.reset();
   SyncFolder(target_.parent_path());
-  return true;
+  return {target_, {}};
 }
 
 }  // namespace oribi2

@@ -5,15 +5,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
-#include "decoding/batch_logs.h"
+#include "exports/batch_logs.h"
+#include "exports/write_result.h"
 
 namespace oribi2 {
 
 class InterruptCleanup;
-
-// Refusal of an output that would replace a log of its batch.
-inline constexpr std::string_view kIsBatchLog = "it is a log of this batch";
 
 // Writes a text file whole or not at all: lines go to a new temporary file beside the target,
 // named after it (".pass.csv.k3x9q2.tmp"), which replaces the target only when Commit() finds
@@ -22,15 +21,15 @@ inline constexpr std::string_view kIsBatchLog = "it is a log of this batch";
 // target is untouched and the temporary file is removed.
 class TextFileWriter {
  public:
-  // The writer refuses a target that is one of `logs`.
+  // The writer refuses a target that is one of `logs` (FileError::kIsBatchLog).
   TextFileWriter(std::filesystem::path target, const BatchLogs& logs);
   ~TextFileWriter();
   TextFileWriter(const TextFileWriter&) = delete;
   TextFileWriter& operator=(const TextFileWriter&) = delete;
 
-  bool ok() const { return error_.empty(); }
-  // Why the file was not written, as the system says it; empty while all is well.
-  const std::string& Error() const { return error_; }
+  bool ok() const { return !error_; }
+  // Why the file was not written; none while all is well.
+  const std::error_code& Error() const { return error_; }
   const std::filesystem::path& Target() const { return target_; }
   // The temporary file while it exists; empty otherwise.
   const std::filesystem::path& TempPath() const { return temp_; }
@@ -44,13 +43,13 @@ class TextFileWriter {
     if (block_.size() >= kBlockSize) FlushBlock();
   }
 
-  // Finishes the file and moves it into place. True when the target now holds every line.
-  bool Commit();
+  // Finishes the file and moves it into place; ok when the target now holds every line.
+  WriteResult Commit();
 
  private:
   static constexpr std::size_t kBlockSize = 1 << 16;
 
-  void Fail(std::string reason);
+  void Fail(std::error_code reason);
   void FlushBlock();
   void CreateTemp();
   void RemoveTemp();
@@ -60,7 +59,7 @@ class TextFileWriter {
   std::unique_ptr<InterruptCleanup> cleanup_;
   std::FILE* file_ = nullptr;
   std::string block_;
-  std::string error_;
+  std::error_code error_;
 };
 
 }  // namespace oribi2

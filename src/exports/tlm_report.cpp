@@ -1,8 +1,8 @@
 #include "exports/tlm_report.h"
 
-#include "decoding/message_sink.h"
 #include "exports/output_path.h"
 #include "exports/text_file_writer.h"
+#include "program_info.h"
 
 namespace oribi2 {
 
@@ -22,14 +22,11 @@ std::vector<std::string> TlmReportLines(const PanelRows& rows) {
   return lines;
 }
 
-std::filesystem::path WriteTlmReport(const std::filesystem::path& current_file,
-                                     const PanelRows& rows, const BatchLogs& logs,
-                                     std::string& error) {
+WriteResult WriteTlmReport(const std::filesystem::path& current_file, const PanelRows& rows,
+                           const BatchLogs& logs) {
   TextFileWriter out(DerivedOutputPath(current_file, kReportSuffix), logs);
   for (const std::string& line : TlmReportLines(rows)) out.WriteLine(line);
-  out.Commit();
-  error = out.Error();
-  return out.Target();
+  return out.Commit();
 }
 
 }  // namespace oribi2

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "decoding/batch_logs.h"
+#include "exports/batch_logs.h"
+#include "exports/write_result.h"
 
 namespace oribi2 {
 
@@ -27,9 +28,8 @@ std::string PadRight(std::string text, std::size_t width);
 std::vector<std::string> TlmReportLines(const PanelRows& rows);
 
 // Writes the report at the ".tlm" path derived from `current_file`, whole or not at all, never
-// over any of `logs`. Returns the path, with the reason in `error` when it was not written.
-std::filesystem::path WriteTlmReport(const std::filesystem::path& current_file,
-                                     const PanelRows& rows, const BatchLogs& logs,
-                                     std::string& error);
+// over any of `logs`.
+WriteResult WriteTlmReport(const std::filesystem::path& current_file, const PanelRows& rows,
+                           const BatchLogs& logs);
 
 }  // namespace oribi2

@@ -4,9 +4,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "decoding/message_sink.h"
+#include "program_info.h"
 #include "ui/program_icon.h"
 #include "ui/ui_style.h"
 #include "ui/window_layout.h"
@@ -14,6 +15,10 @@
 namespace oribi2::ui {
 
 namespace {
+
+QString Latin1(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& twips) {
   auto* label = new QLabel(text, parent);
@@ -58,8 +63,9 @@ AboutDialog::AboutDialog(QWidget* parent)
   auto* version_frame = new QGroupBox(this);
   version_frame->setObjectName(QStringLiteral("VersionFrame"));
   version_frame->setGeometry(Px(kAboutVersionFrameTwips));
-  QLabel* version = MakeLabel(version_frame, "VersionLine", QString::fromLatin1(kVersionLine),
-                              kAboutVersionLineTwips);
+  const QString version_line =
+      QStringLiteral("Version %1    (%2)").arg(Latin1(kProgramVersion), Latin1(kReleaseDate));
+  QLabel* version = MakeLabel(version_frame, "VersionLine", version_line, kAboutVersionLineTwips);
   version->setAlignment(Qt::AlignCenter);
 
   QLabel* homepage_caption =

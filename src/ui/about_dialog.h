@@ -4,7 +4,6 @@
 
 namespace oribi2::ui {
 
-inline constexpr const char* kVersionLine = "Version 0.4    (June 22, 2013)";
 inline constexpr const char* kHomepage = "oribi2.example.org";
 inline constexpr const char* kEmail = "oribi2@example.org";
 

@@ -151,7 +151,6 @@ ChannelChart::ChannelChart(QWidget* parent)
   marker_ = new QGraphicsLineItem(chart);
   QPen marker_pen(QColor(200, 40, 40));
   marker_pen.setWidthF(1.0);
-  marker_pen.setCosmetic(true);
   marker_->setPen(marker_pen);
   marker_->setZValue(1000);
   marker_->hide();
@@ -343,6 +342,27 @@ QString ChannelChart::Data(std::int64_t i) const {
 }
 
 qsizetype ChannelChart::DrawnPointCount() const { return series_->count(); }
+
+void ChannelChart::SetCaption(const QString& caption, const QString& unit) {
+  caption_ = caption;
+  unit_ = unit;
+}
+
+void ChannelChart::PaintPicture(QPainter& painter, const QRectF& target) {
+  QChart* c = chart();
+  QFont title_font = font();
+  title_font.setBold(true);
+  c->setTitleFont(title_font);
+  c->setTitle(caption_.trimmed());
+  axis_y_->setTitleFont(font());
+  axis_y_->setTitleText(unit_);
+  // The plot makes room for the titles now, not when the window next lays out.
+  c->layout()->activate();
+  render(&painter, target, viewport()->rect());
+  c->setTitle(QString());
+  axis_y_->setTitleText(QString());
+  c->layout()->activate();
+}
 
 QString ChannelChart::HoverText(const QPoint& view_pos) const {
   const QPointF scene_pos = mapToScene(view_pos);

@@ -75,6 +75,14 @@ class ChannelChart : public QChartView {
   bool MarkerShown() const;
   QGraphicsLineItem* MarkerLine() const { return marker_; }
 
+  // The channel's label and unit, shown only in pictures of the chart.
+  void SetCaption(const QString& caption, const QString& unit);
+  const QString& Caption() const { return caption_; }
+  const QString& Unit() const { return unit_; }
+  // The chart as on screen, with the caption as its title and the unit as the value axis's
+  // title, drawn into `target` of `painter`.
+  void PaintPicture(QPainter& painter, const QRectF& target);
+
   QLineSeries* Series() const { return series_; }
   qsizetype DrawnPointCount() const;
   // The value axis's labels, bottom to top: general number texts of round values.
@@ -113,6 +121,8 @@ class ChannelChart : public QChartView {
   QGraphicsLineItem* marker_;
   QRubberBand* band_;
   char separator_ = '.';
+  QString caption_;
+  QString unit_;
   double view_low_ = 0;
   double view_high_ = 1;
   std::int64_t marker_record_ = 0;

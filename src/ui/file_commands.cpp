@@ -13,6 +13,11 @@ const QString kNoInputFile = QStringLiteral("no input file");
 
 // Report files are plain 8-bit text; the panel's texts are ASCII.
 std::string Text(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+QString NotWrittenText(const WriteResult& result) {
+  return ToQString(result.path) + QStringLiteral(": not written: ") +
+         ToQString(result.error.message());
+}
 }  // namespace
 
 void FileCommands::WriteReportFile() {
@@ -26,12 +31,10 @@ void FileCommands::WriteReportFile() {
     const ChannelRowText row = window_.RowText(ch);
     rows[static_cast<std::size_t>(ch)] = {Text(row.name), Text(row.value), Text(row.unit)};
   }
-  std::string error;
-  const auto path =
-      WriteTlmReport(ToPath(open_.CurrentFile()), rows, window_.decoder().Logs(), error);
-  window_.ShowStatus(error.empty()
-                         ? ToQString(path) + QStringLiteral(" written")
-                         : ToQString(path) + QStringLiteral(": not written: ") + ToQString(error));
+  const WriteResult report =
+      WriteTlmReport(ToPath(open_.CurrentFile()), rows, window_.decoder().Logs());
+  window_.ShowStatus(report.ok() ? ToQString(report.path) + QStringLiteral(" written")
+                                 : NotWrittenText(report));
 }
 
 void FileCommands::WriteMagTableFile() {
@@ -39,14 +42,11 @@ void FileCommands::WriteMagTableFile() {
     window_.ShowStatus(kNoInputFile);
     return;
   }
-  const Decoder& decoder = window_.decoder();
-  std::string error;
-  const auto path =
+  const LogDecoder& decoder = window_.decoder();
+  const WriteResult table =
       WriteMagTable(ToPath(open_.CurrentFile()), decoder.Store(), decoder.RecordCount(),
-                    window_.DecimalSeparator(), decoder.Logs(), error);
-  if (!error.empty()) {
-    window_.ShowStatus(ToQString(path) + QStringLiteral(": not written: ") + ToQString(error));
-  }
+                    window_.DecimalSeparator(), decoder.Logs());
+  if (!table.ok()) window_.ShowStatus(NotWrittenText(table));
 }
 
 }  // namespace oribi2::ui

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "ui/program_icon.h"
@@ -63,11 +64,10 @@ QString PositionText(std::int64_t position, std::int64_t record_count) {
   return QStringLiteral("#%1 / %2").arg(position).arg(record_count);
 }
 
-MainWindow::MainWindow(Decoder& decoder, QWidget* parent)
+MainWindow::MainWindow(LogDecoder& decoder, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      decoder_(decoder),
-      separator_(ui::DecimalSeparator()) {
+      decoder_(decoder) {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(ProgramTitle());
   setWindowIcon(ProgramIcon());
@@ -115,6 +115,29 @@ void MainWindow::ConnectMenus() {
   connect(exit_action_, &QAction::triggered, this, &MainWindow::Exit);
   connect(about_action_, &QAction::triggered, this, &MainWindow::ShowAboutDialog);
   connect(go_to_record_action_, &QAction::triggered, this, &MainWindow::GoToRecord);
+
+  // The chart's own menu, on a right click.
+  chart_menu_ = new QMenu(chart_);
+  chart_menu_->setObjectName(QStringLiteral("ChartMenu"));
+  const struct {
+    const char* name;
+    QString caption;
+    std::function<void()> command;
+  } chart_items[] = {
+      {"SaveChartPngAction", QStringLiteral("Save Chart as PNG\u2026"),
+       [this] { commands_->Chart().SaveChart(ChartCommands::Format::kPng); }},
+      {"SaveChartSvgAction", QStringLiteral("Save Chart as SVG\u2026"),
+       [this] { commands_->Chart().SaveChart(ChartCommands::Format::kSvg); }},
+      {"CopyChartAction", QStringLiteral("Copy Chart"), [this] { commands_->Chart().CopyChart(); }},
+  };
+  for (const auto& item : chart_items) {
+    QAction* action = chart_menu_->addAction(item.caption);
+    action->setObjectName(QString::fromLatin1(item.name));
+    connect(action, &QAction::triggered, this, item.command);
+  }
+  chart_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(chart_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { chart_menu_->popup(chart_->mapToGlobal(pos)); });
   connect(open_action_, &QAction::triggered, this, [this] { commands_->Open().OpenLogs(); });
   connect(write_report_action_, &QAction::triggered, this,
           [this] { commands_->Files().WriteReportFile(); });
@@ -150,7 +173,7 @@ void MainWindow::BuildClientArea() {
   chart_->setObjectName(QStringLiteral("Chart"));
   chart_->setGeometry(Px(kChartTwips));
   chart_->setFont(regular);
-  chart_->SetDecimalSeparator(separator_);
+  chart_->SetDecimalSeparator(decoder_.DecimalSeparator());
   // A click on the chart moves the scroll bar there, as if the user had moved it.
   connect(chart_, &ChannelChart::RecordClicked, this,
           [this](std::int64_t record) { SetRecordPosition(static_cast<int>(record)); });
@@ -208,6 +231,8 @@ ChannelRowText MainWindow::RowText(int ch) const {
 
 void MainWindow::OnChartChoiceClicked(int ch) {
   chart_group_->setTitle(panel_.channel_names[Index(ch)]->text());
+  chart_->SetCaption(panel_.channel_names[Index(ch)]->text(),
+                     panel_.unit_labels[Index(ch)]->text());
   for (int i = 0; i < kChannelCount; ++i) {
     FittedLineEdit* box = panel_.value_boxes[Index(i)];
     QPalette palette = box->palette();
@@ -226,7 +251,7 @@ void MainWindow::ChartChannel(int ch) {
   const std::int64_t count = decoder_.RecordCount();
   std::vector<double> values(static_cast<std::size_t>(count));
   for (std::int64_t i = 1; i <= count; ++i) {
-    values[static_cast<std::size_t>(i - 1)] = decoder_.Records(i).Values[Index(ch)];
+    values[static_cast<std::size_t>(i - 1)] = decoder_.Records(i).values[Index(ch)];
   }
   chart_->SetRows(std::move(values));
 }

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string_view>
 
-#include "decoding/decoder.h"
-#include "decoding/message_sink.h"
+#include "program_info.h"
+#include "run/log_decoder.h"
 #include "ui/about_dialog.h"
 #include "ui/channel_chart.h"
 #include "ui/channel_panel.h"
@@ -39,16 +39,16 @@ struct ChannelRowText {
 // the record position and the scroll bar that moves through the records. Its controls are its
 // own: the commands (Open, the record view, the "TLM File" menu) show what they have to show
 // through the methods below, and its menu actions call them.
-class MainWindow : public QMainWindow, public MessageSink {
+class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
   // `decoder` holds the records the window shows and must outlive it.
-  explicit MainWindow(Decoder& decoder, QWidget* parent = nullptr);
+  explicit MainWindow(LogDecoder& decoder, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  Decoder& decoder() const { return decoder_; }
-  char DecimalSeparator() const { return separator_; }
+  LogDecoder& decoder() const { return decoder_; }
+  char DecimalSeparator() const { return decoder_.DecimalSeparator(); }
 
   // Open, the record view and the "TLM File" menu.
   WindowCommands& Commands() const { return *commands_; }
@@ -89,13 +89,17 @@ class MainWindow : public QMainWindow, public MessageSink {
   // next processed: for logs given on the command line or dropped on the window.
   void OpenLogsSoon(const QStringList& paths);
 
+  // The chart, for pictures of it.
+  ChannelChart& Chart() const { return *chart_; }
+
   // Ctrl+G: asks for a record number and shows that record.
   void GoToRecord();
 
   // Shows the about box, or brings the open one to the front.
   void ShowAboutDialog();
 
-  void ShowInformation(std::string_view text) override;
+  // A message for the user in an information box titled with the program title.
+  void ShowInformation(std::string_view text);
 
  signals:
   // The scroll bar has come to rest on another record. While its thumb is dragged, that is
@@ -121,8 +125,7 @@ class MainWindow : public QMainWindow, public MessageSink {
   bool MoveByKey(int key, Qt::KeyboardModifiers modifiers);
   void Exit();
 
-  Decoder& decoder_;
-  char separator_;
+  LogDecoder& decoder_;
   ChannelPanel panel_;
   QGroupBox* chart_group_ = nullptr;
   ChannelChart* chart_ = nullptr;
@@ -138,6 +141,7 @@ class MainWindow : public QMainWindow, public MessageSink {
   QAction* write_mag_table_action_ = nullptr;
   QAction* about_action_ = nullptr;
   QAction* go_to_record_action_ = nullptr;
+  QMenu* chart_menu_ = nullptr;
   QPointer<AboutDialog> about_dialog_;
   std::unique_ptr<WindowCommands> commands_;
 };

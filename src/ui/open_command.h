@@ -9,7 +9,7 @@
 
 class QWidget;
 
-#include "decoding/decoder.h"
+#include "run/log_decoder.h"
 
 namespace oribi2::ui {
 

@@ -14,13 +14,13 @@ RecordView::RecordView(MainWindow& window) : window_(window) {
 }
 
 void RecordView::ShowRecord(std::int64_t n) {
-  const Decoder& decoder = window_.decoder();
+  const LogDecoder& decoder = window_.decoder();
   if (n < 1 || n > decoder.RecordCount()) {
     window_.ClearValues();
     window_.ShowUptime(QString());
     return;
   }
-  const auto& values = decoder.Records(n).Values;
+  const auto& values = decoder.Records(n).values;
   const char separator = window_.DecimalSeparator();
   std::array<QString, kChannelCount> texts;
   for (int ch = 0; ch < kChannelCount; ++ch) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "decoding/channel_table.h"
-#include "decoding/decoder.h"
+#include "run/log_decoder.h"
 
 namespace oribi2::ui {
 

@@ -8,8 +8,6 @@
 #include <QPalette>
 #include <QWidget>
 
-#include "exports/number_text.h"
-
 namespace oribi2::ui {
 
 QString UiFontFamily() {
@@ -53,7 +51,5 @@ void UseStandardTextColours(QWidget* widget) {
   }
   widget->setPalette(palette);
 }
-
-char DecimalSeparator() { return SystemDecimalSeparator().separator; }
 
 }  // namespace oribi2::ui

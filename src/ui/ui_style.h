@@ -41,8 +41,4 @@ QFont ShrinkToFit(QFont font, const std::vector<std::pair<QString, int>>& texts_
 // coloured group box caption shows through.
 void UseStandardTextColours(QWidget* widget);
 
-// The system locale's decimal separator as the files write it, the batch tool's too: '.' when
-// it takes more than one byte.
-char DecimalSeparator();
-
 }  // namespace oribi2::ui

@@ -7,7 +7,8 @@
 #include <sstream>
 
 #include "loggen/log_generator.h"
-#include "test_support/test_support.h"
+#include "program_info.h"
+#include "support/test_support.h"
 
 namespace oribi2 {
 namespace {
@@ -117,6 +118,14 @@ TEST_F(BatchToolTest, UsageErrors) {
   }
 }
 
+TEST_F(BatchToolTest, VersionIsPrintedWithoutDecoding) {
+  const std::string log = MakeLog("a.kss", 1);
+  EXPECT_EQ(Run({"--version", log}), kExitOk);
+  EXPECT_EQ(out_.str(), "oribi2-batch " + std::string(kProgramVersion) + "\n");
+  EXPECT_EQ(err_.str(), "");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "a.csv"));
+}
+
 TEST_F(BatchToolTest, ALogNamedLikeItsTableIsNotOverwritten) {
   const std::string log = MakeLog("pass.csv", 2);
   const std::string before = testing::ReadFile(log);
@@ -136,6 +145,9 @@ struct LogClashCase {
   std::vector<std::string> args;  // names in the folder are made full paths
   std::vector<std::string> refused;
   bool batch_ends;  // a run without records was refused its table
+
+  // Failure messages name the case rather than dump its bytes.
+  friend void PrintTo(const LogClashCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class LogClashTest : public BatchToolTest, public ::testing::WithParamInterface<LogClashCase> {};

@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "decoding/decoder.h"
-#include "loggen/log_generator.h"
-#include "test_support/test_support.h"
+#include "support/frames.h"
+#include "support/test_support.h"
 
 namespace oribi2 {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using testing::FixedTimeSource;
+using testing::Join;
+using testing::Kiss;
 
 constexpr std::uint8_t kSsid0 = 0x60;
 
@@ -49,19 +51,6 @@ Bytes WithMag(Bytes f, int x, int y) {
   return f;
 }
 
-// A frame with its KISS escapes and a FEND on each side.
-Bytes Kiss(const Bytes& frame) {
-  Bytes out;
-  loggen::AppendKissFrame(out, frame);
-  return out;
-}
-
-Bytes Join(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
 // The command-9 frame carrying a reception time in milliseconds since 1970, big-endian.
 Bytes StampFrame(std::uint64_t millis) {
   Bytes f{kTimestampCommand};
@@ -75,7 +64,7 @@ std::vector<bool> Feed(Decoder& decoder, const Bytes& stream) {
   std::vector<bool> accepted;
   do {
     const FrameStatus status = decoder.Reader().ReadFrame(src);
-    if (status != FrameStatus::Skipped) accepted.push_back(decoder.AcceptFrame(status));
+    if (status != FrameStatus::kSkipped) accepted.push_back(decoder.AcceptFrame(status));
   } while (!src.EndReached());
   return accepted;
 }
@@ -100,6 +89,9 @@ struct SourceCase {
   Bytes frame;
   std::string address;
   bool accepted;
+
+  // Failure messages name the case rather than dump its bytes.
+  friend void PrintTo(const SourceCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SourceTest : public ::testing::TestWithParam<SourceCase> {};
@@ -199,10 +191,10 @@ TEST(AcceptanceTest, RecordsCarryTheTimeTheyWereDecoded) {
   clock.Advance(std::chrono::seconds(61));
   Feed(decoder, Kiss(Beacon("ORIBI2", kSsid0, 0, 8)));
   ASSERT_EQ(decoder.RecordCount(), 2);
-  EXPECT_EQ(decoder.Records(1).Timestamp, "2014-03-05 10:15:30");
-  EXPECT_EQ(decoder.Records(2).Timestamp, "2014-03-05 10:16:31");
-  EXPECT_EQ(decoder.Records(1).Values[0], 7);
-  EXPECT_EQ(decoder.Records(2).Values[0], 8);
+  EXPECT_EQ(decoder.Records(1).timestamp, "2014-03-05 10:15:30");
+  EXPECT_EQ(decoder.Records(2).timestamp, "2014-03-05 10:16:31");
+  EXPECT_EQ(decoder.Records(1).values[0], 7);
+  EXPECT_EQ(decoder.Records(2).values[0], 8);
 }
 
 // 0x0000018BC0DB1234 ms: 2023-11-12 00:07:44 UTC, with a FEND and a FESC among its bytes.
@@ -215,9 +207,9 @@ TEST(ReceptionStampTest, StampsOnlyTheNextRecord) {
   EXPECT_EQ(Feed(decoder, stream), (std::vector<bool>{false, true, true}));
   ASSERT_EQ(decoder.RecordCount(), 2);
   const TimePoint stamp{std::chrono::milliseconds(kStampMillis)};
-  EXPECT_EQ(decoder.Records(1).Timestamp, clock.Format(stamp));
-  EXPECT_EQ(decoder.Records(1).Timestamp, "2023-11-12 00:07:44");
-  EXPECT_EQ(decoder.Records(2).Timestamp, "2014-03-05 10:15:30");
+  EXPECT_EQ(decoder.Records(1).timestamp, clock.Format(stamp));
+  EXPECT_EQ(decoder.Records(1).timestamp, "2023-11-12 00:07:44");
+  EXPECT_EQ(decoder.Records(2).timestamp, "2014-03-05 10:15:30");
   EXPECT_EQ(decoder.Counts().rejected_command9, 1);
 }
 
@@ -243,7 +235,7 @@ TEST(ReceptionStampTest, FramesThatDoNotStamp) {
     Decoder decoder(&clock);
     Feed(decoder, c.stream);
     ASSERT_EQ(decoder.RecordCount(), 1);
-    EXPECT_EQ(decoder.Records(1).Timestamp, "2014-03-05 10:15:30");
+    EXPECT_EQ(decoder.Records(1).timestamp, "2014-03-05 10:15:30");
   }
 }
 
@@ -268,7 +260,7 @@ TEST(ReceptionStampTest, RangeEdges) {
     Decoder decoder(&clock);
     Feed(decoder, Join({Kiss(StampFrame(c.millis)), Kiss(Beacon())}));
     ASSERT_EQ(decoder.RecordCount(), 1);
-    EXPECT_EQ(decoder.Records(1).Timestamp, c.timestamp);
+    EXPECT_EQ(decoder.Records(1).timestamp, c.timestamp);
     EXPECT_EQ(decoder.Counts().stamps_out_of_range, c.out_of_range);
     EXPECT_EQ(decoder.Counts().rejected_command9, 1);
   }
@@ -284,29 +276,29 @@ TEST(RecordStoreTest, GrowsPastTenThousandAndStartsAgain) {
   }
   Feed(decoder, stream);
   ASSERT_EQ(decoder.RecordCount(), 10001);
-  EXPECT_EQ(decoder.Records(1).Values[0], 1);
-  EXPECT_EQ(decoder.Records(10000).Values[0], 10000);
-  EXPECT_EQ(decoder.Records(10001).Values[0], 10001);
+  EXPECT_EQ(decoder.Records(1).values[0], 1);
+  EXPECT_EQ(decoder.Records(10000).values[0], 10000);
+  EXPECT_EQ(decoder.Records(10001).values[0], 10001);
   EXPECT_EQ(decoder.Counts().records_appended, 10001);
 
   decoder.StartBatch();
   EXPECT_EQ(decoder.RecordCount(), 0);
   Feed(decoder, Kiss(Beacon("ORIBI2", kSsid0, 0, 42)));
   ASSERT_EQ(decoder.RecordCount(), 1);
-  EXPECT_EQ(decoder.Records(1).Values[0], 42);
+  EXPECT_EQ(decoder.Records(1).values[0], 42);
 }
 
 TEST(RecordStoreTest, AppendAfterResetIsEmpty) {
   RecordStore store;
   TelemetryRecord& r = store.Append();
-  r.Timestamp = "old";
-  r.Values[3] = 5;
+  r.timestamp = "old";
+  r.values[3] = 5;
   store.Reset();
   EXPECT_EQ(store.RecordCount(), 0);
   const TelemetryRecord& fresh = store.Append();
   EXPECT_EQ(store.RecordCount(), 1);
-  EXPECT_TRUE(fresh.Timestamp.empty());
-  EXPECT_EQ(fresh.Values[3], 0);
+  EXPECT_TRUE(fresh.timestamp.empty());
+  EXPECT_EQ(fresh.values[3], 0);
 }
 
 TEST(HeadingStateTest, CarriedAcrossStreamsAndBatchesFromZeroAtStart) {
@@ -314,43 +306,17 @@ TEST(HeadingStateTest, CarriedAcrossStreamsAndBatchesFromZeroAtStart) {
   Decoder decoder(&clock);
   Feed(decoder, Kiss(WithMag(Beacon(), 0, 0)));
   ASSERT_EQ(decoder.RecordCount(), 1);
-  EXPECT_EQ(decoder.Records(1).Values[30], 0);
+  EXPECT_EQ(decoder.Records(1).values[30], 0);
 
   Feed(decoder, Kiss(WithMag(Beacon(), -1, 0)));
-  EXPECT_EQ(decoder.Records(2).Values[30], 180);
+  EXPECT_EQ(decoder.Records(2).values[30], 180);
 
   decoder.StartBatch();
   decoder.Reader().ClearEscapePending();
   Feed(decoder, Kiss(WithMag(Beacon(), 0, 0)));
   ASSERT_EQ(decoder.RecordCount(), 1);
-  EXPECT_EQ(decoder.Records(1).Values[30], 180);
+  EXPECT_EQ(decoder.Records(1).values[30], 180);
   EXPECT_EQ(decoder.LastHeading(), 180);
-}
-
-// Whole runs over files: an over-long frame before the first record ends nothing, and the
-// heading of the first file carries into the second.
-TEST(DecodeRunTest, LongFrameBeforeFirstRecordAndHeadingAcrossFiles) {
-  testing::TempDir dir;
-  FixedTimeSource clock;
-  Decoder decoder(&clock);
-  decoder.StartBatch();
-
-  const Bytes junk(600, 0x55);
-  Bytes long_beacon = WithMag(Beacon("ORIBI2", kSsid0, 0, 5), -1, 1);
-  long_beacon.resize(600, 0x33);
-  testing::WriteFile(dir / "a.kss", Join({Kiss(junk), Kiss(long_beacon)}));
-  testing::WriteFile(dir / "b.kss", Kiss(WithMag(Beacon("ORIBI2", kSsid0, 0, 6), 0, 0)));
-
-  EXPECT_TRUE(decoder.DecodeLogFile(dir / "a.kss"));
-  EXPECT_EQ(decoder.LastRun().counts.frames_read, 2);
-  ASSERT_EQ(decoder.RecordCount(), 1);
-  EXPECT_EQ(decoder.Records(1).Values[0], 5);
-  EXPECT_NEAR(decoder.Records(1).Values[30], 135.000000017, 1e-9);
-
-  EXPECT_TRUE(decoder.DecodeLogFile(dir / "b.kss"));
-  ASSERT_EQ(decoder.RecordCount(), 2);
-  EXPECT_EQ(decoder.Records(2).Values[0], 6);
-  EXPECT_EQ(decoder.Records(2).Values[30], decoder.Records(1).Values[30]);
 }
 
 }  // namespace

@@ -7,22 +7,13 @@
 
 #include "decoding/channel_table.h"
 #include "exports/number_text.h"
+#include "support/frames.h"
 
 namespace oribi2 {
 namespace {
 
-void Put16(FrameBytes& frame, int position, int value) {
-  const auto v = static_cast<std::uint16_t>(value);
-  frame[static_cast<std::size_t>(position - 1)] = static_cast<std::uint8_t>(v >> 8);
-  frame[static_cast<std::size_t>(position)] = static_cast<std::uint8_t>(v);
-}
-
-void Put32(FrameBytes& frame, int position, std::uint32_t value) {
-  for (int k = 0; k < 4; ++k) {
-    frame[static_cast<std::size_t>(position - 1 + k)] =
-        static_cast<std::uint8_t>(value >> (24 - 8 * k));
-  }
-}
+using testing::PutU16;
+using testing::PutU32;
 
 TelemetryRecord Fill(const FrameBytes& frame, double& last_heading) {
   TelemetryRecord record;
@@ -55,8 +46,8 @@ TEST(ChannelValuesTest, BatteryVoltageFigures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.raw);
     FrameBytes frame{};
-    Put16(frame, 36, c.raw);
-    const double v = Fill(frame).Values[5];
+    PutU16(frame, 36, c.raw);
+    const double v = Fill(frame).values[5];
     EXPECT_DOUBLE_EQ(v, c.formula);
     EXPECT_NEAR(v, c.printed, 5e-7);
     EXPECT_EQ(FixedText(v, '.'), c.fixed);
@@ -65,9 +56,9 @@ TEST(ChannelValuesTest, BatteryVoltageFigures) {
 
 TEST(ChannelValuesTest, CurrentsCanBeNegative) {
   FrameBytes frame{};
-  Put16(frame, 40, 1281);
-  Put16(frame, 42, 1280);
-  const auto v = Fill(frame).Values;
+  PutU16(frame, 40, 1281);
+  PutU16(frame, 42, 1280);
+  const auto v = Fill(frame).values;
   EXPECT_DOUBLE_EQ(v[7], 695.416728 - 1281 * 0.543156);
   EXPECT_NEAR(v[7], -0.366108, 5e-7);
   EXPECT_NEAR(v[8], 0.177048, 5e-7);
@@ -78,25 +69,25 @@ TEST(ChannelValuesTest, CurrentsCanBeNegative) {
 // wrong position, reader or calibration shows up.
 TEST(ChannelValuesTest, EveryChannelFromItsOwnPlace) {
   FrameBytes frame{};
-  Put32(frame, 21, 0x01020304);
-  Put32(frame, 25, 0x05060708);
+  PutU32(frame, 21, 0x01020304);
+  PutU32(frame, 25, 0x05060708);
   frame[28] = 0xF9;  // position 29, a byte: never signed
-  Put32(frame, 30, 0x0A0B0C0D);
-  Put16(frame, 34, 0x8001);  // U16: not signed
-  for (int ch = 5; ch <= 16; ++ch) Put16(frame, 36 + 2 * (ch - 5), 1000 + 111 * ch);
-  Put16(frame, 60, -1234);
-  Put16(frame, 62, 2345);
-  Put32(frame, 64, 0x0E0F1011);
-  Put32(frame, 68, 0x12131415);
+  PutU32(frame, 30, 0x0A0B0C0D);
+  PutU16(frame, 34, 0x8001);  // U16: not signed
+  for (int ch = 5; ch <= 16; ++ch) PutU16(frame, 36 + 2 * (ch - 5), 1000 + 111 * ch);
+  PutU16(frame, 60, -1234);
+  PutU16(frame, 62, 2345);
+  PutU32(frame, 64, 0x0E0F1011);
+  PutU32(frame, 68, 0x12131415);
   frame[71] = 0xFE;  // position 72
-  Put16(frame, 73, -3);
-  Put16(frame, 75, 4);
-  Put16(frame, 77, 12);
-  Put16(frame, 79, -32768);
-  Put16(frame, 81, 32767);
-  Put16(frame, 83, 1);
-  Put16(frame, 85, -1);
-  const auto v = Fill(frame).Values;
+  PutU16(frame, 73, -3);
+  PutU16(frame, 75, 4);
+  PutU16(frame, 77, 12);
+  PutU16(frame, 79, -32768);
+  PutU16(frame, 81, 32767);
+  PutU16(frame, 83, 1);
+  PutU16(frame, 85, -1);
+  const auto v = Fill(frame).values;
 
   auto raw = [](int ch) { return static_cast<double>(1000 + 111 * ch); };
   const double expected[kChannelCount] = {
@@ -140,30 +131,30 @@ TEST(ChannelValuesTest, EveryChannelFromItsOwnPlace) {
 
 TEST(ChannelValuesTest, CountersKeepValuesOf2To31AndMore) {
   FrameBytes frame{};
-  for (int pos : {21, 25, 30, 64, 68}) Put32(frame, pos, 0xFFFFFFFF);
-  const auto v = Fill(frame).Values;
+  for (int pos : {21, 25, 30, 64, 68}) PutU32(frame, pos, 0xFFFFFFFF);
+  const auto v = Fill(frame).values;
   for (int ch : {0, 1, 3, 19, 20}) {
     EXPECT_EQ(v[static_cast<std::size_t>(ch)], 4294967295.0) << "channel " << ch;
     EXPECT_EQ(IntegerText(v[static_cast<std::size_t>(ch)]), "4294967295");
   }
-  Put32(frame, 21, 0x80000000);
-  EXPECT_EQ(Fill(frame).Values[0], 2147483648.0);
+  PutU32(frame, 21, 0x80000000);
+  EXPECT_EQ(Fill(frame).values[0], 2147483648.0);
 }
 
 TEST(ChannelValuesTest, MagnetometerAndFieldStrength) {
   FrameBytes frame{};
-  Put16(frame, 73, 3);
-  Put16(frame, 75, 4);
-  Put16(frame, 77, 0);
-  auto v = Fill(frame).Values;
+  PutU16(frame, 73, 3);
+  PutU16(frame, 75, 4);
+  PutU16(frame, 77, 0);
+  auto v = Fill(frame).values;
   EXPECT_EQ(v[22], 30);
   EXPECT_EQ(v[23], 40);
   EXPECT_EQ(v[24], 0);
   EXPECT_EQ(v[29], 50);
   EXPECT_EQ(IntegerText(v[29]), "50");
 
-  Put16(frame, 77, -3);
-  EXPECT_EQ(Fill(frame).Values[24], -30);
+  PutU16(frame, 77, -3);
+  EXPECT_EQ(Fill(frame).values[24], -30);
 }
 
 TEST(ChannelValuesTest, Headings) {
@@ -186,10 +177,10 @@ TEST(ChannelValuesTest, Headings) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
     FrameBytes frame{};
-    Put16(frame, 73, c.x);
-    Put16(frame, 75, c.y);
+    PutU16(frame, 73, c.x);
+    PutU16(frame, 75, c.y);
     double last_heading = 123;
-    const double v = Fill(frame, last_heading).Values[30];
+    const double v = Fill(frame, last_heading).values[30];
     EXPECT_DOUBLE_EQ(v, c.expected);
     EXPECT_NEAR(v, c.printed, 1e-9);
     EXPECT_EQ(last_heading, v);
@@ -200,12 +191,12 @@ TEST(ChannelValuesTest, Headings) {
 TEST(ChannelValuesTest, NoHeadingRepeatsTheLastOne) {
   FrameBytes none{};
   double last_heading = 0;
-  EXPECT_EQ(Fill(none, last_heading).Values[30], 0);
+  EXPECT_EQ(Fill(none, last_heading).values[30], 0);
 
   FrameBytes west{};
-  Put16(west, 73, -1);
-  EXPECT_EQ(Fill(west, last_heading).Values[30], 180);
-  EXPECT_EQ(Fill(none, last_heading).Values[30], 180);
+  PutU16(west, 73, -1);
+  EXPECT_EQ(Fill(west, last_heading).values[30], 180);
+  EXPECT_EQ(Fill(none, last_heading).values[30], 180);
   EXPECT_EQ(last_heading, 180);
 }
 

@@ -23,6 +23,9 @@ struct AssemblyCase {
   double expected;
   std::int32_t end_after;
   bool message;
+
+  // Failure messages name the case rather than dump its bytes.
+  friend void PrintTo(const AssemblyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class BytesToNumberTest : public ::testing::TestWithParam<AssemblyCase> {};

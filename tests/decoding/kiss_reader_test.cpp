@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "loggen/log_generator.h"
+#include "support/frames.h"
 
 namespace oribi2 {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testing::Kiss;
 
 constexpr std::uint8_t C0 = kFend;
 constexpr std::uint8_t DB = kFesc;
@@ -61,7 +62,7 @@ std::vector<ReadResult> ReadAll(KissReader& reader, const Bytes& stream, std::si
   std::vector<ReadResult> frames;
   do {
     const FrameStatus status = reader.ReadFrame(src);
-    if (status == FrameStatus::Skipped) {
+    if (status == FrameStatus::kSkipped) {
       EXPECT_TRUE(src.EndReached()) << "Skipped only at the end of the stream";
       continue;
     }
@@ -69,19 +70,12 @@ std::vector<ReadResult> ReadAll(KissReader& reader, const Bytes& stream, std::si
     EXPECT_LE(reader.FrameLength(), kFrameBufferSize);
     frames.push_back(
         {status, Bytes(buf.begin(), buf.begin() + reader.FrameLength()), reader.Malformed()});
-    if (status == FrameStatus::Complete && reader.FrameLength() < kFrameBufferSize) {
+    if (status == FrameStatus::kComplete && reader.FrameLength() < kFrameBufferSize) {
       EXPECT_EQ(buf[static_cast<std::size_t>(reader.FrameLength())], kFend)
           << "closing FEND after the last data byte";
     }
   } while (!src.EndReached());
   return frames;
-}
-
-// A frame with its KISS escapes and a FEND on each side.
-Bytes Kiss(const Bytes& frame) {
-  Bytes out;
-  loggen::AppendKissFrame(out, frame);
-  return out;
 }
 
 constexpr std::uint8_t A = 'A';
@@ -97,10 +91,13 @@ struct FramingCase {
   std::string name;
   Bytes stream;
   std::vector<Expected> frames;
+
+  // Failure messages name the case rather than dump its bytes.
+  friend void PrintTo(const FramingCase& c, std::ostream* out) { *out << c.name; }
 };
 
-constexpr auto kComplete = FrameStatus::Complete;
-constexpr auto kCutOff = FrameStatus::CutOff;
+constexpr auto kComplete = FrameStatus::kComplete;
+constexpr auto kCutOff = FrameStatus::kCutOff;
 
 class FramingTest : public ::testing::TestWithParam<FramingCase> {};
 
@@ -164,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KissReaderTest, EmptyStreamIsSkippedAndEnds) {
   KissReader reader;
   MemorySource src(Bytes{});
-  EXPECT_EQ(reader.ReadFrame(src), FrameStatus::Skipped);
+  EXPECT_EQ(reader.ReadFrame(src), FrameStatus::kSkipped);
   EXPECT_TRUE(src.EndReached());
 }
 
@@ -172,10 +169,10 @@ TEST(KissReaderTest, FrameEndingTheStreamIsCompleteThenSkipped) {
   const Bytes stream{C0, 1, 2, C0};
   KissReader reader;
   MemorySource src(stream);
-  EXPECT_EQ(reader.ReadFrame(src), FrameStatus::Complete);
+  EXPECT_EQ(reader.ReadFrame(src), FrameStatus::kComplete);
   EXPECT_FALSE(src.EndReached());
   EXPECT_EQ(reader.LastByte(), C0);
-  EXPECT_EQ(reader.ReadFrame(src), FrameStatus::Skipped);
+  EXPECT_EQ(reader.ReadFrame(src), FrameStatus::kSkipped);
   EXPECT_TRUE(src.EndReached());
 }
 
@@ -189,7 +186,7 @@ TEST(KissReaderTest, LongFrameKeepsItsFirst512Bytes) {
   KissReader reader;
   const auto got = ReadAll(reader, stream);
   ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[0].status, FrameStatus::Complete);
+  EXPECT_EQ(got[0].status, FrameStatus::kComplete);
   EXPECT_FALSE(got[0].malformed);
   EXPECT_EQ(got[0].bytes, Bytes(frame.begin(), frame.begin() + kFrameBufferSize));
   EXPECT_EQ(got[1].bytes, (Bytes{0, 'Z'}));
@@ -200,7 +197,7 @@ TEST(KissReaderTest, FramePosCountsBeyondTheBuffer) {
   KissReader reader;
   const Bytes stream = Kiss(frame);
   MemorySource src(stream);
-  EXPECT_EQ(reader.ReadFrame(src), FrameStatus::Complete);
+  EXPECT_EQ(reader.ReadFrame(src), FrameStatus::kComplete);
   EXPECT_EQ(reader.FramePos(), 100000);
   EXPECT_EQ(reader.FrameLength(), kFrameBufferSize);
 }
@@ -209,7 +206,7 @@ TEST(KissReaderTest, EscapePendingAtTheEndIsClearedOnRequest) {
   KissReader reader;
   const Bytes stream{C0, 1, DB};
   MemorySource src(stream);
-  EXPECT_EQ(reader.ReadFrame(src), FrameStatus::CutOff);
+  EXPECT_EQ(reader.ReadFrame(src), FrameStatus::kCutOff);
   EXPECT_TRUE(reader.EscapePending());
   reader.ClearEscapePending();
   EXPECT_FALSE(reader.EscapePending());
@@ -255,7 +252,7 @@ TEST(KissReaderTest, RandomFramesRoundTrip) {
     for (std::size_t i = 0; i < got.size(); ++i) {
       const Bytes& want = frames[i];
       const std::size_t kept = std::min<std::size_t>(want.size(), kFrameBufferSize);
-      EXPECT_EQ(got[i].status, FrameStatus::Complete);
+      EXPECT_EQ(got[i].status, FrameStatus::kComplete);
       EXPECT_FALSE(got[i].malformed);
       EXPECT_EQ(got[i].bytes, Bytes(want.begin(), want.begin() + static_cast<long>(kept)))
           << "frame " << i;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "test_support/test_support.h"
+#include "support/test_support.h"
 
 namespace oribi2 {
 namespace {
@@ -16,13 +16,13 @@ using oribi2::testing::TempDir;
 
 TelemetryRecord MagRecord(std::string time, double x, double y, double z, double f, double dir) {
   TelemetryRecord r;
-  r.Timestamp = std::move(time);
-  r.Values[22] = x;
-  r.Values[23] = y;
-  r.Values[24] = z;
-  r.Values[29] = f;
-  r.Values[30] = dir;
-  r.Values[0] = 77;  // other channels stay out
+  r.timestamp = std::move(time);
+  r.values[22] = x;
+  r.values[23] = y;
+  r.values[24] = z;
+  r.values[29] = f;
+  r.values[30] = dir;
+  r.values[0] = 77;  // other channels stay out
   return r;
 }
 
@@ -48,7 +48,6 @@ class MagTableFileTest : public ::testing::Test {
   TempDir dir_;
   RecordStore store_;
   fs::path log_ = dir_ / "pass1.kss";
-  std::string error_ = "stale";
 };
 
 TEST_F(MagTableFileTest, HeaderAndOneLinePerRecord) {
@@ -56,9 +55,10 @@ TEST_F(MagTableFileTest, HeaderAndOneLinePerRecord) {
   store_.Append() = MagRecord("05.03.2014 10:15:40", 1000, 2000, 3000, 3741.6573867739, 63.4);
   store_.Append() = MagRecord("not in the batch", 1, 1, 1, 1, 1);
 
-  EXPECT_EQ(WriteMagTable(log_, store_, 2, '.', BatchLogs({log_}), error_), dir_ / "pass1_mag.csv");
+  const WriteResult result = WriteMagTable(log_, store_, 2, '.', BatchLogs({log_}));
 
-  EXPECT_EQ(error_, "");
+  EXPECT_EQ(result.path, dir_ / "pass1_mag.csv");
+  EXPECT_TRUE(result.ok());
   EXPECT_EQ(ReadFile(dir_ / "pass1_mag.csv"),
             "timestamp;mag_x;mag_y;mag_z;f;dir\r\n"
             "05.03.2014 10:15:30;-30;0;40;50;180\r\n"
@@ -68,16 +68,15 @@ TEST_F(MagTableFileTest, HeaderAndOneLinePerRecord) {
 TEST_F(MagTableFileTest, BatchWithoutRecordsGivesTheHeaderAlone) {
   oribi2::testing::WriteFile(dir_ / "pass1_mag.csv", std::string(5000, 'z'));
 
-  WriteMagTable(log_, store_, 0, ',', BatchLogs({log_}), error_);
+  EXPECT_TRUE(WriteMagTable(log_, store_, 0, ',', BatchLogs({log_})).ok());
 
-  EXPECT_EQ(error_, "");
   EXPECT_EQ(ReadFile(dir_ / "pass1_mag.csv"), "timestamp;mag_x;mag_y;mag_z;f;dir\r\n");
 }
 
 TEST_F(MagTableFileTest, FailureIsReported) {
-  WriteMagTable(dir_ / "gone" / "pass1.kss", store_, 0, '.',
-                BatchLogs({dir_ / "gone" / "pass1.kss"}), error_);
-  EXPECT_EQ(error_, "No such file or directory");
+  const WriteResult result = WriteMagTable(dir_ / "gone" / "pass1.kss", store_, 0, '.',
+                                           BatchLogs({dir_ / "gone" / "pass1.kss"}));
+  EXPECT_EQ(result.error.message(), "No such file or directory");
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "exports/text_file_writer.h"
-#include "test_support/test_support.h"
+#include "decoding/file_error.h"
+#include "support/test_support.h"
 
 namespace oribi2 {
 namespace {
@@ -33,15 +33,15 @@ class TableFileTest : public ::testing::Test {
  protected:
   TableFileTest() {
     TelemetryRecord& r = store_.Append();
-    r.Values[0] = 256;
-    r.Values[5] = 4.001977;
-    r.Values[7] = 695.416728 - 1281 * 0.543156;  // about -0.366108, as decoded
-    r.Values[28] = 1e6 / 3;
+    r.values[0] = 256;
+    r.values[5] = 4.001977;
+    r.values[7] = 695.416728 - 1281 * 0.543156;  // about -0.366108, as decoded
+    r.values[28] = 1e6 / 3;
     // Time and the computed channels are not in the table.
-    r.Timestamp = "05.03.2014 10:15:30";
-    r.Values[29] = 999;
-    r.Values[30] = 888;
-    store_.Append().Values[1] = 86400000;
+    r.timestamp = "05.03.2014 10:15:30";
+    r.values[29] = 999;
+    r.values[30] = 888;
+    store_.Append().values[1] = 86400000;
   }
 
   TempDir dir_;
@@ -64,7 +64,7 @@ TEST_F(TableFileTest, RecordLinesWithTwoDecimals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.separator);
-    EXPECT_EQ(WriteTelemetryTable(log_, store_, 2, c.separator, BatchLogs({log_})), "");
+    EXPECT_TRUE(WriteTelemetryTable(log_, store_, 2, c.separator, BatchLogs({log_})).ok());
     // CR LF after every line, the last one included.
     EXPECT_EQ(ReadFile(table_),
               TelemetryTableHeader() + "\r\n" + c.first + "\r\n" + c.second + "\r\n");
@@ -72,14 +72,14 @@ TEST_F(TableFileTest, RecordLinesWithTwoDecimals) {
 }
 
 TEST_F(TableFileTest, WritesOnlyTheGivenCount) {
-  EXPECT_EQ(WriteTelemetryTable(log_, store_, 0, '.', BatchLogs({log_})), "");
+  EXPECT_TRUE(WriteTelemetryTable(log_, store_, 0, '.', BatchLogs({log_})).ok());
   EXPECT_EQ(ReadFile(table_), TelemetryTableHeader() + "\r\n");
 }
 
 TEST_F(TableFileTest, LongerTableReplacedWhole) {
   WriteFile(table_, std::string(100000, 'z'));
 
-  EXPECT_EQ(WriteTelemetryTable(log_, store_, 1, '.', BatchLogs({log_})), "");
+  EXPECT_TRUE(WriteTelemetryTable(log_, store_, 1, '.', BatchLogs({log_})).ok());
 
   const auto lines = oribi2::testing::ReadCrLfLines(table_);
   ASSERT_EQ(lines.size(), 2u);
@@ -91,16 +91,18 @@ TEST_F(TableFileTest, NeverOverTheLogItself) {
   const fs::path log = dir_ / "pass.csv";
   WriteFile(log, std::string("\xC0log bytes\xC0"));
 
-  EXPECT_EQ(WriteTelemetryTable(log, store_, 2, '.', BatchLogs({log})), kIsBatchLog);
+  EXPECT_EQ(WriteTelemetryTable(log, store_, 2, '.', BatchLogs({log})).error,
+            FileError::kIsBatchLog);
 
   EXPECT_EQ(ReadFile(log), "\xC0log bytes\xC0");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(TableFileTest, MissingFolderGivesTheSystemsReason) {
-  EXPECT_EQ(WriteTelemetryTable(dir_ / "gone" / "pass.kss", store_, 2, '.',
-                                BatchLogs({dir_ / "gone" / "pass.kss"})),
-            "No such file or directory");
+  const WriteResult result = WriteTelemetryTable(dir_ / "gone" / "pass.kss", store_, 2, '.',
+                                                 BatchLogs({dir_ / "gone" / "pass.kss"}));
+  EXPECT_EQ(result.error.message(), "No such file or directory");
+  EXPECT_EQ(result.path, dir_ / "gone" / "pass.csv");
   EXPECT_FALSE(fs::exists(dir_ / "gone"));
 }
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "decoding/file_error.h"
 #include "exports/interrupt_cleanup.h"
-#include "test_support/test_support.h"
+#include "support/test_support.h"
 
 #ifndef _WIN32
 #include <signal.h>
@@ -53,7 +54,7 @@ TEST_F(TextFileWriterTest, TargetChangesOnlyAtCommit) {
     }
     EXPECT_EQ(ReadFile(target_), "old\r\n");
 
-    EXPECT_TRUE(out.Commit());
+    EXPECT_TRUE(out.Commit().ok());
     EXPECT_TRUE(out.ok());
   }
   EXPECT_EQ(ReadFile(target_), expected);
@@ -66,7 +67,7 @@ TEST_F(TextFileWriterTest, LongestFileName) {
   {
     TextFileWriter out(target, logs_);
     out.WriteLine("line");
-    EXPECT_TRUE(out.Commit()) << out.Error();
+    EXPECT_TRUE(out.Commit().ok()) << out.Error().message();
   }
   EXPECT_EQ(ReadFile(target), "line\r\n");
 }
@@ -89,8 +90,8 @@ TEST_F(TextFileWriterTest, FailedRenameKeepsTheEarlierFile) {
     // The temporary file vanishes before it can be moved into place.
     for (const std::string& name : Others("pass.csv")) fs::remove(dir_ / name);
 
-    EXPECT_FALSE(out.Commit());
-    EXPECT_EQ(out.Error(), "No such file or directory");
+    EXPECT_FALSE(out.Commit().ok());
+    EXPECT_EQ(out.Error().message(), "No such file or directory");
   }
   EXPECT_EQ(ReadFile(target_), "old\r\n");
 }
@@ -102,8 +103,8 @@ TEST_F(TextFileWriterTest, TargetTakenByAFolder) {
     TextFileWriter out(target_, logs_);
     out.WriteLine("new");
 
-    EXPECT_FALSE(out.Commit());
-    EXPECT_FALSE(out.Error().empty());
+    EXPECT_FALSE(out.Commit().ok());
+    EXPECT_TRUE(out.Error());
   }
   EXPECT_EQ(ReadFile(target_ / "keep"), "x");
   EXPECT_TRUE(Others("pass.csv").empty()) << "no temporary file left behind";
@@ -112,9 +113,9 @@ TEST_F(TextFileWriterTest, TargetTakenByAFolder) {
 TEST_F(TextFileWriterTest, MissingFolder) {
   TextFileWriter out(dir_ / "gone" / "pass.csv", logs_);
   EXPECT_FALSE(out.ok());
-  EXPECT_EQ(out.Error(), "No such file or directory");
+  EXPECT_EQ(out.Error().message(), "No such file or directory");
   out.WriteLine("new");
-  EXPECT_FALSE(out.Commit());
+  EXPECT_FALSE(out.Commit().ok());
   EXPECT_FALSE(fs::exists(dir_ / "gone"));
 }
 
@@ -127,8 +128,8 @@ TEST_F(TextFileWriterTest, RefusesToReplaceItsSource) {
     {
       TextFileWriter out(target_, BatchLogs({source}));
       out.WriteLine("table");
-      EXPECT_FALSE(out.Commit());
-      EXPECT_EQ(out.Error(), kIsBatchLog);
+      EXPECT_FALSE(out.Commit().ok());
+      EXPECT_EQ(out.Error(), FileError::kIsBatchLog);
     }
     EXPECT_EQ(ReadFile(target_), "log");
   }
@@ -155,7 +156,7 @@ TEST_F(TextFileWriterTest, ReplacedFileKeepsItsPermissions) {
     {
       TextFileWriter out(target_, logs_);
       out.WriteLine("new");
-      EXPECT_TRUE(out.Commit()) << out.Error();
+      EXPECT_TRUE(out.Commit().ok()) << out.Error().message();
     }
     EXPECT_EQ(fs::status(target_).permissions(), mode);
     EXPECT_EQ(ReadFile(target_), "new\r\n");

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "decoding/channel_table.h"
-#include "exports/text_file_writer.h"
-#include "test_support/test_support.h"
+#include "decoding/file_error.h"
+#include "support/test_support.h"
 
 namespace oribi2 {
 namespace {
@@ -90,16 +90,14 @@ TEST(TlmReportTest, WrittenBesideTheLogAndReplacedOnTheNextWrite) {
   TempDir dir;
   fs::create_directory(dir / "data.old");
   const fs::path log = dir / "data.old" / "pass1.kss";
-  std::string error = "stale";
 
-  EXPECT_EQ(WriteTlmReport(log, Panel({{1, "1000"}}), BatchLogs({log}), error),
-            dir / "data.old" / "pass1.tlm");
-  EXPECT_EQ(error, "");
+  const WriteResult first = WriteTlmReport(log, Panel({{1, "1000"}}), BatchLogs({log}));
+  EXPECT_EQ(first.path, dir / "data.old" / "pass1.tlm");
+  EXPECT_TRUE(first.ok());
   EXPECT_EQ(ReadCrLfLines(dir / "data.old" / "pass1.tlm"), TlmReportLines(Panel({{1, "1000"}})));
 
   const PanelRows second = Panel({{1, "2000"}});
-  WriteTlmReport(log, second, BatchLogs({log}), error);
-  EXPECT_EQ(error, "");
+  EXPECT_TRUE(WriteTlmReport(log, second, BatchLogs({log})).ok());
   std::string expected;
   for (const std::string& line : TlmReportLines(second)) expected += line + "\r\n";
   EXPECT_EQ(ReadFile(dir / "data.old" / "pass1.tlm"), expected);
@@ -109,11 +107,10 @@ TEST(TlmReportTest, NeverOverItsOwnInput) {
   TempDir dir;
   const fs::path log = dir / "pass.tlm";
   WriteFile(log, std::string("log"));
-  std::string error;
 
-  WriteTlmReport(log, Panel(), BatchLogs({log}), error);
+  const WriteResult result = WriteTlmReport(log, Panel(), BatchLogs({log}));
 
-  EXPECT_EQ(error, kIsBatchLog);
+  EXPECT_EQ(result.error, FileError::kIsBatchLog);
   EXPECT_EQ(ReadFile(log), "log");
 }
 

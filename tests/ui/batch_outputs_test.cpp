@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/batch_tool.h"
+#include "exports/number_text.h"
 #include "loggen/log_generator.h"
 #include "ui/qt_paths.h"
 #include "ui/ui_style.h"
@@ -94,8 +95,8 @@ TEST(RecordTimesTest, TheWindowAndTheBatchToolWriteTheSame) {
   WriteFile(dir / "window" / "pass.kss", bytes);
   WriteFile(dir / "batch" / "pass.kss", bytes);
 
-  Decoder decoder;
-  decoder.SetDecimalSeparator(ui::DecimalSeparator());
+  LogDecoder decoder;
+  decoder.SetDecimalSeparator(SystemDecimalSeparator().separator);
   ui::MainWindow main_window(decoder);
   ui::FixedFileDialog dialog(ui::ToQString(dir / "window" / "pass.kss"));
   main_window.Commands().Open().SetFileDialog(&dialog);
@@ -115,9 +116,9 @@ TEST(RecordTimesTest, TheWindowAndTheBatchToolWriteTheSame) {
     EXPECT_EQ(window, ReadFile(dir / "batch" / name));
   }
   const auto lines = ReadCrLfLines(dir / "window" / "pass_mag.csv");
-  EXPECT_EQ(lines[1].substr(0, decoder.Records(1).Timestamp.size() + 1),
-            decoder.Records(1).Timestamp + ";");
-  EXPECT_NE(decoder.Records(1).Timestamp, decoder.Records(2).Timestamp);
+  EXPECT_EQ(lines[1].substr(0, decoder.Records(1).timestamp.size() + 1),
+            decoder.Records(1).timestamp + ";");
+  EXPECT_NE(decoder.Records(1).timestamp, decoder.Records(2).timestamp);
 }
 
 }  // namespace

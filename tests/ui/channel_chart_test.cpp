@@ -64,17 +64,17 @@ TEST_F(ChartTest, ChartsEveryRecordOfTheBatchLabelledWithItsNumber) {
   EXPECT_EQ(chart.RowLabel(5000), "5000");
   EXPECT_EQ(chart.RowLabel(10001), "10001");
   // Raw 572 for record 1: 9.779749 - 572 * 0.010101.
-  const QString sep = QString(QChar::fromLatin1(ui::DecimalSeparator()));
+  const QString sep = QString(QChar::fromLatin1(window_->DecimalSeparator()));
   EXPECT_EQ(chart.Data(1), "4" + sep + "001977");
   for (std::int64_t i : {1, 2, 9999, 10001}) {
-    EXPECT_EQ(chart.Value(i), decoder_.Records(i).Values[5]) << i;
+    EXPECT_EQ(chart.Value(i), decoder_.Records(i).values[5]) << i;
   }
   // The line runs from the first record to the last, drawn with far fewer points.
   const QList<QPointF> drawn = chart.Series()->points();
   ASSERT_FALSE(drawn.isEmpty());
   EXPECT_EQ(drawn.front().x(), 1.0);
   EXPECT_EQ(drawn.back().x(), 10001.0);
-  EXPECT_EQ(drawn.back().y(), decoder_.Records(10001).Values[5]);
+  EXPECT_EQ(drawn.back().y(), decoder_.Records(10001).values[5]);
   EXPECT_LT(drawn.size(), 10001);
 }
 
@@ -83,7 +83,7 @@ TEST_F(ChartTest, IsRebuiltOnEveryFill) {
   window_->ChartChannel(5);
   window_->ChartChannel(6);
   EXPECT_EQ(Chart()->RowCount(), 20);
-  EXPECT_EQ(Chart()->Value(7), decoder_.Records(7).Values[6]);
+  EXPECT_EQ(Chart()->Value(7), decoder_.Records(7).values[6]);
   EXPECT_EQ(Chart()->Series()->count(), 20);
   // A fill shows the records at its time: a new batch changes nothing until the next fill.
   decoder_.StartBatch();

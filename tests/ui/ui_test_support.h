@@ -14,8 +14,9 @@
 #include <memory>
 #include <ostream>
 
-#include "decoding/decoder.h"
-#include "test_support/test_support.h"
+#include "run/log_decoder.h"
+#include "support/frames.h"
+#include "support/test_support.h"
 #include "ui/about_dialog.h"
 #include "ui/channel_chart.h"
 #include "ui/fitted_text.h"
@@ -27,12 +28,6 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace oribi2::testing {
-
-// Writes a KISS log of `count` beacons of the spacecraft; beacon i (from 1) carries `raw5(i)`
-// as the raw battery voltage and `raw6(i)` as the raw X array voltage.
-void WriteBeaconLog(const std::filesystem::path& path, std::int64_t count,
-                    const std::function<std::uint16_t(std::int64_t)>& raw5,
-                    const std::function<std::uint16_t(std::int64_t)>& raw6);
 
 // The child of `parent` of type T named `name`; a test failure when there is none.
 template <typename T>
@@ -78,7 +73,7 @@ class WindowFixture : public ::testing::Test {
 
   TempDir dir_;
   FixedTimeSource clock_;
-  Decoder decoder_{&clock_};
+  LogDecoder decoder_{&clock_};
   std::unique_ptr<ui::MainWindow> window_;
 
  private:

@@ -1,23 +1,23 @@
+#include "run/log_decoder.h"
+
 #include <exception>
 
-#include "decoding/decoder.h"
-#include "exports/output_path.h"
+#include "decoding/byte_source.h"
 #include "exports/telemetry_table.h"
 
 namespace oribi2 {
 
 // A run is strict until it appends its first record: the first failure ends it with false.
 // From then on it is lenient: failures are noted in the report and the run goes on.
-bool Decoder::DecodeLogFile(const std::filesystem::path& path) {
+bool LogDecoder::DecodeLogFile(const std::filesystem::path& path) {
   last_run_ = RunReport{};
   last_run_.log = path;
-  ResetCounts();
+  decoder_.StartStream();
   abandon_ = false;
-  pending_stamp_.reset();
   bool lenient = false;
   // Every exit goes through here so the report always carries the counts.
   auto end_run = [&](bool result) {
-    last_run_.counts = counts_;
+    last_run_.counts = decoder_.Counts();
     last_run_.ended_normally = result;
     return result;
   };
@@ -27,18 +27,17 @@ bool Decoder::DecodeLogFile(const std::filesystem::path& path) {
   };
 
   for (DecodeRunListener* l : listeners_) l->RunStarted();
-  reader_.ClearEscapePending();
   {
     FileSource file(path);
     if (!file.IsOpen()) {
-      fail("cannot open", file.OpenError());
+      fail("cannot open", file.OpenError().message());
       return end_run(false);
     }
     // The file now read, whatever the queue knew of it.
     batch_logs_.Add(path);
     do {
-      const FrameStatus status = reader_.ReadFrame(file);
-      if (status != FrameStatus::Skipped && AcceptFrame(status)) lenient = true;
+      const FrameStatus status = decoder_.Reader().ReadFrame(file);
+      if (status != FrameStatus::kSkipped && decoder_.AcceptFrame(status)) lenient = true;
       for (DecodeRunListener* l : listeners_) l->FrameDone();
       if (abandon_) {
         fail("abandoned", "the program is ending");
@@ -46,20 +45,19 @@ bool Decoder::DecodeLogFile(const std::filesystem::path& path) {
       }
     } while (!file.EndReached());
     // A read error ends the reading like the end of the file.
-    if (!file.Error().empty() && fail("read error", file.Error())) return end_run(false);
+    if (file.Error() && fail("read error", file.Error().message())) return end_run(false);
   }
 
-  const std::string table_error =
-      WriteTelemetryTable(path, store_, RecordCount(), decimal_separator_, batch_logs_);
-  const auto table_path = DerivedOutputPath(path, kTableSuffix);
-  if (table_error.empty()) {
-    last_run_.table = table_path;
+  const WriteResult table =
+      WriteTelemetryTable(path, Store(), RecordCount(), decimal_separator_, batch_logs_);
+  if (table.ok()) {
+    last_run_.table = table.path;
   } else {
-    last_run_.failures.push_back({table_path, "not written", table_error});
+    last_run_.failures.push_back({table.path, "not written", table.error.message()});
     if (!lenient) return end_run(false);
   }
 
-  last_run_.counts = counts_;
+  last_run_.counts = decoder_.Counts();
   for (DecodeRunListener* l : listeners_) {
     try {
       l->RunFinished(RecordCount());

@@ -1,3 +1,5 @@
+#include "run/log_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "decoding/decoder.h"
 #include "exports/output_path.h"
 #include "exports/telemetry_table.h"
 #include "loggen/log_generator.h"
-#include "test_support/test_support.h"
+#include "support/frames.h"
+#include "support/test_support.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -24,27 +26,14 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using Events = std::vector<std::string>;
+using oribi2::testing::Beacon;
 using oribi2::testing::FixedTimeSource;
+using oribi2::testing::KissLog;
 using oribi2::testing::ReadCrLfLines;
 using oribi2::testing::ReadFile;
+using oribi2::testing::StationFrame;
 using oribi2::testing::TempDir;
 using oribi2::testing::WriteFile;
-
-// A beacon of the spacecraft told apart from the others by channel 0.
-Bytes Beacon(std::uint32_t tickcount_hi) {
-  loggen::BeaconFields fields;
-  fields.tickcount_hi = tickcount_hi;
-  return loggen::BeaconFrame(fields);
-}
-
-Bytes Station(std::string_view info = "hello") { return loggen::StationFrame("DL1ABC", 0, info); }
-
-// Every frame with its own opening and closing FEND.
-Bytes Log(const std::vector<Bytes>& frames) {
-  Bytes out;
-  for (const Bytes& f : frames) loggen::AppendKissFrame(out, f);
-  return out;
-}
 
 // Writes the notifications it gets as "name:started", "name:frame", "name:finished N" into a
 // log that several listeners share, so their order shows.
@@ -96,14 +85,14 @@ class DecodeLogFileTest : public ::testing::Test {
 
   TempDir dir_;
   FixedTimeSource clock_;
-  Decoder decoder_;
+  LogDecoder decoder_;
   Events events_;
   Recorder recorder_{events_};
 };
 
 TEST_F(DecodeLogFileTest, TwoBeaconsAmongOtherStations) {
-  const fs::path log =
-      WriteLog("pass.kss", Log({Station(), Beacon(7), Station(), Station(), Beacon(8), Station()}));
+  const fs::path log = WriteLog("pass.kss", KissLog({StationFrame(), Beacon(7), StationFrame(),
+                                                     StationFrame(), Beacon(8), StationFrame()}));
   decoder_.StartBatch();
 
   EXPECT_TRUE(decoder_.DecodeLogFile(log));
@@ -122,7 +111,7 @@ TEST_F(DecodeLogFileTest, TwoBeaconsAmongOtherStations) {
 }
 
 TEST_F(DecodeLogFileTest, LogWithoutBeaconWritesHeaderOnly) {
-  const fs::path log = WriteLog("quiet.kss", Log({Station(), Station()}));
+  const fs::path log = WriteLog("quiet.kss", KissLog({StationFrame(), StationFrame()}));
   decoder_.StartBatch();
 
   EXPECT_TRUE(decoder_.DecodeLogFile(log));
@@ -144,7 +133,7 @@ TEST_F(DecodeLogFileTest, EmptyFileIsANormalRun) {
 
 TEST_F(DecodeLogFileTest, FrameDoneAlsoForTheReadThatMeetsTheEnd) {
   // Two frames with their own FENDs, the second closing FEND the file's last byte.
-  const Bytes bytes = Log({Station(), Beacon(1)});
+  const Bytes bytes = KissLog({StationFrame(), Beacon(1)});
   ASSERT_EQ(bytes.back(), kFend);
   const fs::path log = WriteLog("two.kss", bytes);
   decoder_.StartBatch();
@@ -155,8 +144,9 @@ TEST_F(DecodeLogFileTest, FrameDoneAlsoForTheReadThatMeetsTheEnd) {
 }
 
 TEST_F(DecodeLogFileTest, BatchTablesHoldAllRecordsSoFar) {
-  const fs::path first = WriteLog("first.kss", Log({Beacon(1), Station(), Beacon(2), Beacon(3)}));
-  const fs::path second = WriteLog("second.kss", Log({Beacon(4), Beacon(5)}));
+  const fs::path first =
+      WriteLog("first.kss", KissLog({Beacon(1), StationFrame(), Beacon(2), Beacon(3)}));
+  const fs::path second = WriteLog("second.kss", KissLog({Beacon(4), Beacon(5)}));
   decoder_.StartBatch();
 
   EXPECT_TRUE(decoder_.DecodeLogFile(first));
@@ -169,12 +159,12 @@ TEST_F(DecodeLogFileTest, BatchTablesHoldAllRecordsSoFar) {
   EXPECT_EQ(TableFirstFields(dir_ / "second.csv"),
             (std::vector<std::string>{"1.00", "2.00", "3.00", "4.00", "5.00"}));
   // The time text comes from the decoder's clock.
-  EXPECT_EQ(decoder_.Records(5).Timestamp, clock_.Format(clock_.Now()));
+  EXPECT_EQ(decoder_.Records(5).timestamp, clock_.Format(clock_.Now()));
 }
 
 TEST_F(DecodeLogFileTest, SameStemTableReplacedByTheLaterRun) {
-  const fs::path kss = WriteLog("pass.kss", Log({Beacon(1), Beacon(2)}));
-  const fs::path txt = WriteLog("pass.txt", Log({Beacon(3)}));
+  const fs::path kss = WriteLog("pass.kss", KissLog({Beacon(1), Beacon(2)}));
+  const fs::path txt = WriteLog("pass.txt", KissLog({Beacon(3)}));
   decoder_.SetDecimalSeparator(',');
   decoder_.StartBatch();
 
@@ -233,8 +223,9 @@ TEST_F(DecodeLogFileTest, LogThatIsNotARegularFileIsRefusedAtOnce) {
 TEST_F(DecodeLogFileTest, TableThatCannotBeWrittenFailsOnlyBeforeTheFirstRecord) {
   fs::create_directory(dir_ / "pass.csv");
   WriteFile(dir_ / "pass.csv" / "keep", std::string("x"));
-  const fs::path with_beacons = WriteLog("pass.kss", Log({Station(), Beacon(1), Beacon(2)}));
-  const fs::path without = WriteLog("pass.txt", Log({Station()}));
+  const fs::path with_beacons =
+      WriteLog("pass.kss", KissLog({StationFrame(), Beacon(1), Beacon(2)}));
+  const fs::path without = WriteLog("pass.txt", KissLog({StationFrame()}));
   decoder_.StartBatch();
 
   EXPECT_TRUE(decoder_.DecodeLogFile(with_beacons));
@@ -267,7 +258,7 @@ TEST_F(DecodeLogFileTest, ReadOnlyFolder) {
   const fs::path folder = dir_ / "ro";
   fs::create_directory(folder);
   const fs::path log = folder / "pass.kss";
-  WriteFile(log, Log({Beacon(1)}));
+  WriteFile(log, KissLog({Beacon(1)}));
   fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   {
@@ -289,7 +280,7 @@ TEST_F(DecodeLogFileTest, ReadOnlyFolder) {
 }
 
 TEST_F(DecodeLogFileTest, LogNamedLikeItsTableIsNeverReplaced) {
-  const Bytes bytes = Log({Beacon(1)});
+  const Bytes bytes = KissLog({Beacon(1)});
   const fs::path log = WriteLog("pass.csv", bytes);
   decoder_.StartBatch();
 
@@ -303,7 +294,7 @@ TEST_F(DecodeLogFileTest, LogNamedLikeItsTableIsNeverReplaced) {
   EXPECT_EQ(run.failures[0].reason, "it is a log of this batch");
 
   // Without a beacon the same refusal ends the run.
-  const Bytes quiet = Log({Station()});
+  const Bytes quiet = KissLog({StationFrame()});
   WriteFile(log, quiet);
   EXPECT_FALSE(decoder_.DecodeLogFile(log));
   EXPECT_EQ(ReadFile(log), std::string(quiet.begin(), quiet.end()));
@@ -317,7 +308,7 @@ TEST_F(DecodeLogFileTest, ListenersAreNotifiedInTheOrderAdded) {
   decoder_.AddRunListener(&b);
   decoder_.StartBatch();
 
-  EXPECT_TRUE(decoder_.DecodeLogFile(WriteLog("one.kss", Log({Beacon(1)}))));
+  EXPECT_TRUE(decoder_.DecodeLogFile(WriteLog("one.kss", KissLog({Beacon(1)}))));
 
   EXPECT_EQ(shared, (Events{"a:started", "b:started", "a:frame", "b:frame", "a:frame", "b:frame",
                             "a:finished 1", "b:finished 1"}));
@@ -340,14 +331,14 @@ TEST_F(DecodeLogFileTest, ListenerFailingInRunFinished) {
   decoder_.StartBatch();
 
   // Strict: nothing after the failing listener.
-  EXPECT_FALSE(decoder_.DecodeLogFile(WriteLog("quiet.kss", Log({Station()}))));
+  EXPECT_FALSE(decoder_.DecodeLogFile(WriteLog("quiet.kss", KissLog({StationFrame()}))));
   EXPECT_EQ(later_events, Expected(2));
   ASSERT_EQ(decoder_.LastRun().failures.size(), 1u);
   EXPECT_EQ(decoder_.LastRun().failures[0].reason, "chart failed");
 
   // Lenient: the later listeners still hear of the end.
   later_events.clear();
-  EXPECT_TRUE(decoder_.DecodeLogFile(WriteLog("pass.kss", Log({Beacon(1)}))));
+  EXPECT_TRUE(decoder_.DecodeLogFile(WriteLog("pass.kss", KissLog({Beacon(1)}))));
   EXPECT_EQ(later_events, Expected(2, "finished 1"));
   EXPECT_TRUE(decoder_.LastRun().ended_normally);
   ASSERT_EQ(decoder_.LastRun().failures.size(), 1u);
@@ -355,20 +346,20 @@ TEST_F(DecodeLogFileTest, ListenerFailingInRunFinished) {
 }
 
 TEST_F(DecodeLogFileTest, OverLongFrameBeforeTheFirstRecordIsNoFailure) {
-  const Bytes long_frame = Station(std::string(600, 'x'));
+  const Bytes long_frame = StationFrame(std::string(600, 'x'));
   ASSERT_GT(long_frame.size(), 512u);
   decoder_.StartBatch();
 
-  EXPECT_TRUE(decoder_.DecodeLogFile(WriteLog("long.kss", Log({long_frame, Beacon(9)}))));
+  EXPECT_TRUE(decoder_.DecodeLogFile(WriteLog("long.kss", KissLog({long_frame, Beacon(9)}))));
 
   EXPECT_EQ(events_, Expected(3, "finished 1"));
-  EXPECT_EQ(decoder_.Records(1).Values[0], 9);
+  EXPECT_EQ(decoder_.Records(1).values[0], 9);
   EXPECT_TRUE(decoder_.LastRun().failures.empty());
 }
 
 class Abandoner : public DecodeRunListener {
  public:
-  explicit Abandoner(Decoder& decoder) : decoder_(decoder) {}
+  explicit Abandoner(LogDecoder& decoder) : decoder_(decoder) {}
   void RunStarted() override {}
   void FrameDone() override {
     if (armed) decoder_.AbandonRun();
@@ -377,13 +368,13 @@ class Abandoner : public DecodeRunListener {
   bool armed = true;
 
  private:
-  Decoder& decoder_;
+  LogDecoder& decoder_;
 };
 
 TEST_F(DecodeLogFileTest, AbandonedRunEndsWithoutTable) {
   Abandoner abandoner(decoder_);
   decoder_.AddRunListener(&abandoner);
-  const fs::path log = WriteLog("pass.kss", Log({Beacon(1), Beacon(2)}));
+  const fs::path log = WriteLog("pass.kss", KissLog({Beacon(1), Beacon(2)}));
   decoder_.StartBatch();
 
   // Abandoned after its first record, in the lenient phase: still false.
@@ -396,6 +387,37 @@ TEST_F(DecodeLogFileTest, AbandonedRunEndsWithoutTable) {
   abandoner.armed = false;
   EXPECT_TRUE(decoder_.DecodeLogFile(log));
   EXPECT_TRUE(fs::exists(dir_ / "pass.csv"));
+}
+
+// Whole runs over files: an over-long frame before the first record ends nothing, and the
+// heading of the first file carries into the second.
+TEST(DecodeRunTest, LongFrameBeforeFirstRecordAndHeadingAcrossFiles) {
+  TempDir dir;
+  FixedTimeSource clock;
+  LogDecoder decoder(&clock);
+  decoder.StartBatch();
+
+  loggen::BeaconFields fields;
+  fields.tickcount_hi = 5;
+  fields.mag_x = -1;
+  fields.mag_y = 1;
+  Bytes long_beacon = loggen::BeaconFrame(fields);
+  long_beacon.resize(600, 0x33);
+  WriteFile(dir / "a.kss", KissLog({Bytes(600, 0x55), long_beacon}));
+  fields = {};
+  fields.tickcount_hi = 6;
+  WriteFile(dir / "b.kss", KissLog({loggen::BeaconFrame(fields)}));
+
+  EXPECT_TRUE(decoder.DecodeLogFile(dir / "a.kss"));
+  EXPECT_EQ(decoder.LastRun().counts.frames_read, 2);
+  ASSERT_EQ(decoder.RecordCount(), 1);
+  EXPECT_EQ(decoder.Records(1).values[0], 5);
+  EXPECT_NEAR(decoder.Records(1).values[30], 135.000000017, 1e-9);
+
+  EXPECT_TRUE(decoder.DecodeLogFile(dir / "b.kss"));
+  ASSERT_EQ(decoder.RecordCount(), 2);
+  EXPECT_EQ(decoder.Records(2).values[0], 6);
+  EXPECT_EQ(decoder.Records(2).values[30], decoder.Records(1).values[30]);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "decoding/batch_logs.h"
+#include "exports/batch_logs.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX

@@ -1,0 +1,2 @@
+// The program the layers are linked into to prove that each needs only the layers below it.
+int main() { return 0; }

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "decoding/acceptance.h"
+#include "decoding/decoder.h"
+#include "decoding/time_source.h"
+#include "exports/batch_logs.h"
+
+namespace oribi2 {
+
+// Told about the progress of every decode run, in the order listeners were added.
+class DecodeRunListener {
+ public:
+  virtual ~DecodeRunListener() = default;
+  virtual void RunStarted() = 0;
+  // After every ReadFrame, once the frame (if any) has been through acceptance.
+  virtual void FrameDone() = 0;
+  // Last thing a run that ended normally does, after its table has been written.
+  virtual void RunFinished(std::int64_t record_count) = 0;
+};
+
+// One failure of a run: the file it concerns, what failed and the system's reason.
+struct RunFailure {
+  std::filesystem::path file;
+  std::string what;
+  std::string reason;
+};
+
+// What a front end can show about a run.
+struct RunReport {
+  std::filesystem::path log;
+  AcceptanceCounts counts;
+  std::vector<RunFailure> failures;
+  std::optional<std::filesystem::path> table;  // set when the table was written
+  bool ended_normally = false;
+};
+
+// Decodes log files into the records of a batch, one run per log: opens the log, reads and
+// accepts its frames, tells the listeners, writes the log's table and reports the run. Holds
+// the decoder, the batch's logs and the listeners for the program's whole life; create one per
+// front end.
+class LogDecoder {
+ public:
+  // `time` must outlive the decoder; null means the system clock in the C++ user locale.
+  explicit LogDecoder(TimeSource* time = nullptr) : decoder_(time) {}
+
+  const Decoder& decoder() const { return decoder_; }
+  const RecordStore& Store() const { return decoder_.Store(); }
+  std::int64_t RecordCount() const { return decoder_.RecordCount(); }
+  const TelemetryRecord& Records(std::int64_t i) const { return decoder_.Records(i); }
+  // Starts a batch: RecordCount() becomes 0. Only whoever starts a batch calls it.
+  void StartBatch() { decoder_.StartBatch(); }
+
+  // The logs of the batch, queued ones included, which no output may replace. They hold until
+  // the next call, for the exports after the batch too; every log a run reads joins them.
+  void SetBatchLogs(const std::vector<std::filesystem::path>& logs) {
+    batch_logs_ = BatchLogs(logs);
+  }
+  const BatchLogs& Logs() const { return batch_logs_; }
+
+  // Decimal separator of the number texts in the files a run writes.
+  void SetDecimalSeparator(char separator) { decimal_separator_ = separator; }
+  char DecimalSeparator() const { return decimal_separator_; }
+
+  // The listener is not owned; it must stay alive while runs are made.
+  void AddRunListener(DecodeRunListener* listener) { listeners_.push_back(listener); }
+
+  // Decodes one log into the store and writes its table beside it. False when a failure ended
+  // the run before its first record; LastRun() says what happened either way.
+  bool DecodeLogFile(const std::filesystem::path& path);
+  const RunReport& LastRun() const { return last_run_; }
+
+  // Asks the run in progress to stop after the current frame, without a table (the program is
+  // ending). Its DecodeLogFile then returns false.
+  void AbandonRun() { abandon_ = true; }
+
+ private:
+  Decoder decoder_;
+  char decimal_separator_ = '.';
+  std::vector<DecodeRunListener*> listeners_;
+  RunReport last_run_;
+  BatchLogs batch_logs_;
+  bool abandon_ = false;
+};
+
+}  // namespace oribi2

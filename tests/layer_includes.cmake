@@ -1,0 +1,27 @@
+# Fails when a source under SOURCE_DIR includes a header of a layer above its own, or of the
+# other front end. Layers from the bottom: decoding, exports, run; then cli and ui, with app on
+# top of ui.
+set(above_decoding exports run cli ui app)
+set(above_exports run cli ui app)
+set(above_run cli ui app)
+set(above_cli ui app)
+set(above_ui cli app)
+
+set(back_arrows "")
+foreach(layer decoding exports run cli ui)
+  file(GLOB_RECURSE sources ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
+  foreach(source ${sources})
+    file(STRINGS ${source} includes REGEX "^#include \"")
+    foreach(include ${includes})
+      foreach(above ${above_${layer}})
+        if(include MATCHES "^#include \"${above}/")
+          file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
+          string(APPEND back_arrows "\n  ${name}: ${include}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+if(back_arrows)
+  message(FATAL_ERROR "includes against the layers:${back_arrows}")
+endif()
