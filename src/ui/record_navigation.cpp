@@ -59,6 +59,10 @@ GoToRecordDialog::GoToRecordDialog(std::int64_t record_count, std::int64_t curre
   connect(buttons, &QDialogButtonBox::rejected, this, &GoToRecordDialog::reject);
   layout->addWidget(buttons);
   connect(field_, &QLineEdit::textEdited, message_, &QLabel::hide);
+  // Room for the longest message on two lines.
+  setMinimumWidth(
+      fontMetrics().horizontalAdvance(Check(QStringLiteral("x"), record_count, record_)) / 2 +
+      fontMetrics().averageCharWidth() * 8);
 }
 
 QString GoToRecordDialog::Check(const QString& text, std::int64_t record_count,
@@ -92,6 +96,7 @@ void GoToRecordDialog::accept() {
   if (!problem.isEmpty()) {
     message_->setText(problem);
     message_->show();
+    adjustSize();
     field_->setFocus();
     field_->selectAll();
     return;
