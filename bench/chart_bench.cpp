@@ -1,4 +1,6 @@
-// Filling the channel chart and drawing it once, for batches of 10,000 to 1,000,000 records.
+// Filling the channel chart and drawing it once, for batches of 10,000 to 1,000,000 records;
+// one zoom or pan step of the chart, redrawn; one step of the record on show (marker and panel,
+// as the window repaints them).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include "run/log_decoder.h"
 #include "ui/channel_chart.h"
 #include "ui/main_window.h"
+#include "ui/window_commands.h"
 
 namespace {
 
@@ -63,6 +66,8 @@ struct Batch {
     decoder.DecodeLogFile(log);
     window = std::make_unique<oribi2::ui::MainWindow>(decoder);
     window->show();
+    // The run-end refresh, as after a batch opened in the window: range, chart and marker.
+    window->Commands().View().RunFinished(decoder.RecordCount());
     QApplication::processEvents();
   }
   QTemporaryDir dir;
@@ -102,6 +107,72 @@ BENCHMARK(BM_ChartChannelAndDraw)
     ->Arg(100'000)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond);
+
+// The chart drawn whole, as after a zoom or pan step.
+void Draw(oribi2::ui::ChannelChart& chart, QImage& image) {
+  QPainter painter(&image);
+  chart.render(&painter);
+  painter.end();
+  benchmark::DoNotOptimize(image.constBits());
+}
+
+// From the whole batch one wheel notch in and back out: every step reduces all records shown.
+void BM_ZoomStepAndDraw(benchmark::State& state) {
+  Batch& batch = BatchOf(state.range(0));
+  auto* chart = batch.window->findChild<oribi2::ui::ChannelChart*>("Chart");
+  chart->ShowWholeBatch();
+  QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
+  const QPoint middle = chart->viewport()->rect().center();
+  double steps = 1;
+  for (auto _ : state) {
+    chart->ZoomAt(middle, steps);
+    Draw(*chart, image);
+    steps = -steps;
+  }
+  state.counters["drawn_points"] = static_cast<double>(chart->DrawnPointCount());
+  // The one copy of the values the chart keeps.
+  state.counters["chart_bytes_per_record"] =
+      static_cast<double>(chart->RowCount() * sizeof(double)) / static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_ZoomStepAndDraw)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// Half the batch shown, moved by 50 pixels to and fro.
+void BM_PanStepAndDraw(benchmark::State& state) {
+  Batch& batch = BatchOf(state.range(0));
+  auto* chart = batch.window->findChild<oribi2::ui::ChannelChart*>("Chart");
+  const auto n = static_cast<double>(state.range(0));
+  chart->ShowRange(n / 4, 3 * n / 4);
+  QImage image(chart->size(), QImage::Format_ARGB32_Premultiplied);
+  double pixels = 50;
+  for (auto _ : state) {
+    chart->PanBy(pixels);
+    Draw(*chart, image);
+    pixels = -pixels;
+  }
+  chart->ShowWholeBatch();
+}
+BENCHMARK(BM_PanStepAndDraw)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// One step of the scroll bar: the marker moves and the panel shows the record, repainted by the
+// window as on screen (only what changed).
+void BM_RecordStepRepainted(benchmark::State& state) {
+  Batch& batch = BatchOf(state.range(0));
+  auto* chart = batch.window->findChild<oribi2::ui::ChannelChart*>("Chart");
+  chart->ShowWholeBatch();
+  const int middle = static_cast<int>(state.range(0) / 2);
+  batch.window->SetRecordPosition(middle);
+  QApplication::processEvents();
+  int step = 1;
+  for (auto _ : state) {
+    batch.window->SetRecordPosition(batch.window->RecordPosition() + step);
+    QApplication::processEvents();
+    step = -step;
+  }
+  if (chart->Marker() != middle && chart->Marker() != middle + 1) {
+    state.SkipWithError("the marker did not follow");
+  }
+}
+BENCHMARK(BM_RecordStepRepainted)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,10 @@
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QScreen>
-#include <iostream>
-#include <string_view>
+#include <QStringList>
+#include <cstdio>
+#include <optional>
 
 #include "exports/interrupt_cleanup.h"
 #include "exports/number_text.h"
@@ -10,12 +13,60 @@
 #include "ui/main_window.h"
 #include "ui/ui_style.h"
 
-int main(int argc, char* argv[]) {
-  // Before Qt is started, so that no display is needed.
-  if (argc == 2 && std::string_view(argv[1]) == "--version") {
-    std::cout << "oribi2-decoder " << oribi2::kProgramVersion << "\n";
+namespace {
+
+// --help, --version and wrong options are answered on the terminal, before Qt's window system
+// is started, so that they need no display; otherwise the logs named.
+std::optional<int> AnswerOnTerminal(int argc, char* argv[], QStringList& logs) {
+  QCoreApplication::setApplicationName(QStringLiteral("oribi2-decoder"));
+  QCoreApplication::setApplicationVersion(QString::fromUtf8(
+      oribi2::kProgramVersion.data(), static_cast<qsizetype>(oribi2::kProgramVersion.size())));
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QString::fromUtf8(oribi2::kProgramTitle.data(),
+                        static_cast<qsizetype>(oribi2::kProgramTitle.size())) +
+      QStringLiteral(": decodes KISS logs of the spacecraft's beacons and shows "
+                     "their telemetry in a window."));
+  parser.addPositionalArgument(QStringLiteral("logs"),
+                               QStringLiteral("KISS logs (.kss) to decode as one batch as soon as "
+                                              "the window shows, as if chosen with Open."),
+                               QStringLiteral("[logs...]"));
+  const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption version = parser.addVersionOption();
+  const bool parsed = parser.parse(arguments);
+  if (parsed && parser.isSet(help)) {
+    // Without an application object the parser cannot know the program's name.
+    QString text = parser.helpText();
+    text.replace(QStringLiteral("<executable_name>"), QCoreApplication::applicationName());
+    std::fputs(text.toLocal8Bit().constData(), stdout);
     return 0;
   }
+  if (parsed && parser.isSet(version)) {
+    std::fputs(QStringLiteral("%1 %2\n")
+                   .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion())
+                   .toLocal8Bit()
+                   .constData(),
+               stdout);
+    return 0;
+  }
+  if (!parsed) {
+    std::fputs((parser.errorText() + QStringLiteral("\nTry 'oribi2-decoder --help'.\n"))
+                   .toLocal8Bit()
+                   .constData(),
+               stderr);
+    return 2;
+  }
+  logs = parser.positionalArguments();
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QStringList logs;
+  if (const std::optional<int> answered = AnswerOnTerminal(argc, argv, logs)) return *answered;
   oribi2::InstallInterruptCleanup();
   QApplication app(argc, argv);
   QApplication::setFont(oribi2::ui::UiFont(oribi2::ui::kRegularPoints));
@@ -32,5 +83,7 @@ int main(int argc, char* argv[]) {
     window.move(centred.topLeft());
   }
   window.show();
+  // Logs named on the command line: one batch, as if chosen with Open.
+  if (!logs.isEmpty()) window.OpenLogsSoon(logs);
   return QApplication::exec();
 }

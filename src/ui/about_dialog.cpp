@@ -65,8 +65,7 @@ AboutDialog::AboutDialog(QWidget* parent)
   version_frame->setGeometry(Px(kAboutVersionFrameTwips));
   const QString version_line =
       QStringLiteral("Version %1    (%2)").arg(Latin1(kProgramVersion), Latin1(kReleaseDate));
-  QLabel* version =
-      MakeLabel(version_frame, "VersionLine", version_line, kAboutVersionLineTwips);
+  QLabel* version = MakeLabel(version_frame, "VersionLine", version_line, kAboutVersionLineTwips);
   version->setAlignment(Qt::AlignCenter);
 
   QLabel* homepage_caption =

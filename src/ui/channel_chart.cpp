@@ -1,18 +1,26 @@
 #include "ui/channel_chart.h"
 
+#include <QApplication>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
+#include <QGraphicsLineItem>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLineSeries>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QResizeEvent>
+#include <QRubberBand>
 #include <QToolTip>
 #include <QValueAxis>
+#include <QWheelEvent>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "exports/number_text.h"
 #include "ui/ui_style.h"
@@ -20,23 +28,28 @@
 namespace oribi2::ui {
 
 QList<QPointF> ReducePoints(const std::vector<double>& values, int columns) {
-  const auto n = static_cast<std::int64_t>(values.size());
+  return ReducePoints(values, 0, static_cast<std::int64_t>(values.size()), columns);
+}
+
+QList<QPointF> ReducePoints(const std::vector<double>& values, std::int64_t first,
+                            std::int64_t end_index, int columns) {
+  first = std::max<std::int64_t>(first, 0);
+  end_index = std::min(end_index, static_cast<std::int64_t>(values.size()));
+  const std::int64_t n = std::max<std::int64_t>(end_index - first, 0);
   QList<QPointF> points;
   columns = std::max(columns, 1);
-  if (n <= 4 * static_cast<std::int64_t>(columns)) {
-    points.reserve(n);
-    for (std::int64_t i = 0; i < n; ++i) {
-      points.append(QPointF(static_cast<double>(i + 1), values[static_cast<std::size_t>(i)]));
-    }
-    return points;
-  }
-  points.reserve(4 * static_cast<qsizetype>(columns));
   auto add = [&](std::int64_t i) {
     points.append(QPointF(static_cast<double>(i + 1), values[static_cast<std::size_t>(i)]));
   };
-  std::int64_t begin = 0;
+  if (n <= 4 * static_cast<std::int64_t>(columns)) {
+    points.reserve(n);
+    for (std::int64_t i = first; i < end_index; ++i) add(i);
+    return points;
+  }
+  points.reserve(4 * static_cast<qsizetype>(columns));
+  std::int64_t begin = first;
   for (std::int64_t column = 0; column < columns; ++column) {
-    const std::int64_t end = (column + 1) * n / columns;
+    const std::int64_t end = first + (column + 1) * n / columns;
     if (end <= begin) continue;
     std::int64_t lowest = begin;
     std::int64_t highest = begin;
@@ -63,6 +76,12 @@ namespace {
 constexpr int kMarkerSpacing = 8;
 constexpr double kMarkerSize = 5.0;
 constexpr int kValueTicks = 6;
+// The narrowest range the wheel or a band zooms to, in records.
+constexpr double kFewestRecords = 8;
+// One wheel notch shows this share of the range it zooms from.
+constexpr double kZoomPerStep = 0.8;
+// A band narrower than this is taken for a click that slipped.
+constexpr int kLeastBandPixels = 3;
 
 double RoundToSignificantDigits(double value, int digits) {
   char text[32];
@@ -90,7 +109,9 @@ ChannelChart::ChannelChart(QWidget* parent)
     : QChartView(parent),
       series_(new QLineSeries),
       axis_x_(new QValueAxis),
-      axis_y_(new QCategoryAxis) {
+      axis_y_(new QCategoryAxis),
+      marker_(nullptr),
+      band_(new QRubberBand(QRubberBand::Rectangle, viewport())) {
   auto* chart = new QChart;
   chart->legend()->hide();
   chart->setBackgroundRoundness(0);
@@ -127,7 +148,17 @@ ChannelChart::ChannelChart(QWidget* parent)
   series_->attachAxis(axis_x_);
   series_->attachAxis(axis_y_);
   setChart(chart);
+  marker_ = new QGraphicsLineItem(chart);
+  QPen marker_pen(QColor(200, 40, 40));
+  marker_pen.setWidthF(1.0);
+  marker_->setPen(marker_pen);
+  marker_->setZValue(1000);
+  marker_->hide();
+  connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceMarker(); });
   setRenderHint(QPainter::Antialiasing);
+  // Only what changed is drawn again: the marker moves without a new picture of the line.
+  setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+  setFocusPolicy(Qt::ClickFocus);
   setToolTip(QStringLiteral("graphical value"));
   setMouseTracking(true);
   viewport()->setMouseTracking(true);
@@ -135,6 +166,46 @@ ChannelChart::ChannelChart(QWidget* parent)
 
 void ChannelChart::SetRows(std::vector<double> values) {
   values_ = std::move(values);
+  ShowWholeBatch();
+}
+
+double ChannelChart::FullLow() const {
+  // A lone point, or a few, would hardly show on a line alone; half a record of room at both
+  // ends keeps the first and last markers whole, and a lone record in the middle.
+  return RowCount() * kMarkerSpacing <= width() ? 0.5 : 1.0;
+}
+
+double ChannelChart::FullHigh() const {
+  const auto n = static_cast<double>(RowCount());
+  return RowCount() * kMarkerSpacing <= width() ? n + 0.5 : n;
+}
+
+void ChannelChart::ShowWholeBatch() { ShowRange(FullLow(), FullHigh()); }
+
+bool ChannelChart::Zoomed() const {
+  return view_low_ > FullLow() + 1e-9 || view_high_ < FullHigh() - 1e-9;
+}
+
+void ChannelChart::ShowRange(double low, double high) {
+  const double full_low = FullLow();
+  const double full_high = FullHigh();
+  if (high < low) std::swap(low, high);
+  double span = std::max(high - low, std::min(kFewestRecords, full_high - full_low));
+  if (!(span < full_high - full_low)) {
+    view_low_ = full_low;
+    view_high_ = full_high;
+  } else {
+    const double middle = (low + high) / 2;
+    // Panned or zoomed near an end, the range keeps its width and stops at the end.
+    const double bound_low = std::min(full_low, 0.5);
+    const double bound_high = std::max(full_high, static_cast<double>(RowCount()) + 0.5);
+    view_low_ = std::clamp(middle - span / 2, bound_low, bound_high - span);
+    view_high_ = view_low_ + span;
+  }
+  Redraw();
+}
+
+void ChannelChart::Redraw() {
   const auto n = RowCount();
   if (n == 0) {
     series_->clear();
@@ -144,27 +215,94 @@ void ChannelChart::SetRows(std::vector<double> values) {
     // An empty grid: numbers on it would mean nothing.
     axis_x_->setLabelsVisible(false);
     axis_y_->setLabelsVisible(false);
+    PlaceMarker();
     return;
   }
   axis_x_->setLabelsVisible(true);
   axis_y_->setLabelsVisible(true);
-  const auto [low_it, high_it] = std::minmax_element(values_.begin(), values_.end());
-  double low = *low_it;
-  double high = *high_it;
+  // Indexes of the records inside the range, and one more on each side so that the line runs
+  // on to the plot's edges.
+  const auto inside_first =
+      std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(view_low_)), 1);
+  const auto inside_last =
+      std::min<std::int64_t>(static_cast<std::int64_t>(std::floor(view_high_)), n);
+  // The plot is a little narrower than the view: one bucket per pixel of the view is enough.
+  const QList<QPointF> points =
+      ReducePoints(values_, inside_first - 2, inside_last + 1, std::max(width(), 64));
+  // Every column's lowest and highest value is among the points: the extremes of the range.
+  double low = std::numeric_limits<double>::infinity();
+  double high = -low;
+  for (const QPointF& p : points) {
+    if (p.x() < static_cast<double>(inside_first) || p.x() > static_cast<double>(inside_last))
+      continue;
+    low = std::min(low, p.y());
+    high = std::max(high, p.y());
+  }
+  if (low > high) low = high = 0;
   if (!(high > low)) {
     const double pad = std::max(std::abs(low) * 0.05, 1.0);
     low -= pad;
     high += pad;
   }
-  // The plot is a little narrower than the view: one bucket per pixel of the view is enough.
-  series_->replace(ReducePoints(values_, std::max(width(), 64)));
-  // A lone point, or a few, would hardly show on a line alone; half a record of room at both
-  // ends keeps the first and last markers whole, and a lone record in the middle.
-  const bool markers = n * kMarkerSpacing <= width();
-  series_->setPointsVisible(markers);
-  const double room = markers ? 0.5 : 0.0;
-  SetXAxis(1 - room, static_cast<double>(n) + room, RoundStep(static_cast<double>(n) / 8.0));
+  series_->replace(points);
+  const double span = view_high_ - view_low_;
+  series_->setPointsVisible(span * kMarkerSpacing <= width());
+  SetXAxis(view_low_, view_high_, RoundStep(span / 8.0));
   SetValueAxis(low, high);
+  PlaceMarker();
+}
+
+void ChannelChart::ZoomAt(const QPoint& view_pos, double steps) {
+  if (RowCount() == 0) return;
+  const double x = std::clamp(RecordAxisAt(view_pos), view_low_, view_high_);
+  const double factor = std::pow(kZoomPerStep, steps);
+  ShowRange(x - (x - view_low_) * factor, x + (view_high_ - x) * factor);
+}
+
+void ChannelChart::PanBy(double pixels) {
+  const double plot_width = chart()->plotArea().width();
+  if (RowCount() == 0 || plot_width <= 0) return;
+  const double shift = pixels * (view_high_ - view_low_) / plot_width;
+  ShowRange(view_low_ + shift, view_high_ + shift);
+}
+
+double ChannelChart::RecordAxisAt(const QPoint& view_pos) const {
+  const QPointF chart_pos = chart()->mapFromScene(mapToScene(view_pos));
+  return chart()->mapToValue(chart_pos, series_).x();
+}
+
+std::int64_t ChannelChart::RecordAt(const QPoint& view_pos) const {
+  const auto n = RowCount();
+  if (n == 0) return 0;
+  const auto first =
+      std::clamp<std::int64_t>(static_cast<std::int64_t>(std::ceil(view_low_)), 1, n);
+  const auto last =
+      std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(view_high_)), first, n);
+  return std::clamp<std::int64_t>(std::llround(RecordAxisAt(view_pos)), first, last);
+}
+
+double ChannelChart::ViewXOf(double record) const {
+  const QPointF chart_pos = chart()->mapToPosition(QPointF(record, axis_y_->min()), series_);
+  return viewportTransform().map(chart()->mapToScene(chart_pos)).x();
+}
+
+void ChannelChart::SetMarker(std::int64_t n) {
+  marker_record_ = n;
+  PlaceMarker();
+}
+
+bool ChannelChart::MarkerShown() const { return marker_->isVisible(); }
+
+void ChannelChart::PlaceMarker() {
+  const auto x = static_cast<double>(marker_record_);
+  if (marker_record_ < 1 || marker_record_ > RowCount() || x < view_low_ || x > view_high_) {
+    marker_->hide();
+    return;
+  }
+  const QRectF plot = chart()->plotArea();
+  const double at = chart()->mapToPosition(QPointF(x, axis_y_->min()), series_).x();
+  marker_->setLine(at, plot.top(), at, plot.bottom());
+  marker_->show();
 }
 
 void ChannelChart::SetValueAxis(double low, double high) {
@@ -205,12 +343,32 @@ QString ChannelChart::Data(std::int64_t i) const {
 
 qsizetype ChannelChart::DrawnPointCount() const { return series_->count(); }
 
+void ChannelChart::SetCaption(const QString& caption, const QString& unit) {
+  caption_ = caption;
+  unit_ = unit;
+}
+
+void ChannelChart::PaintPicture(QPainter& painter, const QRectF& target) {
+  QChart* c = chart();
+  QFont title_font = font();
+  title_font.setBold(true);
+  c->setTitleFont(title_font);
+  c->setTitle(caption_.trimmed());
+  axis_y_->setTitleFont(font());
+  axis_y_->setTitleText(unit_);
+  // The plot makes room for the titles now, not when the window next lays out.
+  c->layout()->activate();
+  render(&painter, target, viewport()->rect());
+  c->setTitle(QString());
+  axis_y_->setTitleText(QString());
+  c->layout()->activate();
+}
+
 QString ChannelChart::HoverText(const QPoint& view_pos) const {
   const QPointF scene_pos = mapToScene(view_pos);
   const QPointF chart_pos = chart()->mapFromScene(scene_pos);
   if (RowCount() == 0 || !chart()->plotArea().contains(chart_pos)) return toolTip();
-  const QPointF value = chart()->mapToValue(chart_pos, series_);
-  const auto record = std::clamp<std::int64_t>(std::llround(value.x()), 1, RowCount());
+  const std::int64_t record = RecordAt(view_pos);
   return QStringLiteral("record %1: %2").arg(record).arg(Data(record));
 }
 
@@ -223,13 +381,98 @@ bool ChannelChart::viewportEvent(QEvent* event) {
   return QChartView::viewportEvent(event);
 }
 
+void ChannelChart::mousePressEvent(QMouseEvent* event) {
+  const bool pan = event->button() == Qt::MiddleButton ||
+                   (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier));
+  if (pan) {
+    drag_ = Drag::kPan;
+  } else if (event->button() == Qt::LeftButton) {
+    drag_ = Drag::kPending;
+  } else {
+    QChartView::mousePressEvent(event);
+    return;
+  }
+  press_pos_ = last_pos_ = event->position().toPoint();
+  event->accept();
+}
+
 void ChannelChart::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  if (drag_ == Drag::kPending &&
+      (pos - press_pos_).manhattanLength() >= QApplication::startDragDistance()) {
+    drag_ = Drag::kBand;
+  }
+  if (drag_ == Drag::kBand) {
+    const QRectF plot = chart()->plotArea();
+    const int top = mapFromScene(chart()->mapToScene(plot.topLeft())).y();
+    const int bottom = mapFromScene(chart()->mapToScene(plot.bottomLeft())).y();
+    band_->setGeometry(QRect(QPoint(std::min(pos.x(), press_pos_.x()), top),
+                             QPoint(std::max(pos.x(), press_pos_.x()), bottom)));
+    band_->show();
+  } else if (drag_ == Drag::kPan) {
+    PanBy(last_pos_.x() - pos.x());
+  }
+  last_pos_ = pos;
   // Once shown, the tooltip follows the pointer from record to record.
   if (QToolTip::isVisible()) {
-    QToolTip::showText(event->globalPosition().toPoint(), HoverText(event->position().toPoint()),
-                       viewport());
+    QToolTip::showText(event->globalPosition().toPoint(), HoverText(pos), viewport());
   }
   QChartView::mouseMoveEvent(event);
+}
+
+void ChannelChart::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  const Drag drag = std::exchange(drag_, Drag::kNone);
+  if (drag == Drag::kNone) {
+    QChartView::mouseReleaseEvent(event);
+    return;
+  }
+  event->accept();
+  if (drag == Drag::kBand) {
+    band_->hide();
+    if (std::abs(pos.x() - press_pos_.x()) >= kLeastBandPixels) {
+      ShowRange(RecordAxisAt(press_pos_), RecordAxisAt(pos));
+    }
+  } else if (drag == Drag::kPending && RowCount() > 0 &&
+             chart()->plotArea().contains(chart()->mapFromScene(mapToScene(pos)))) {
+    emit RecordClicked(RecordAt(pos));
+  }
+}
+
+void ChannelChart::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QChartView::mouseDoubleClickEvent(event);
+    return;
+  }
+  drag_ = Drag::kNone;
+  band_->hide();
+  ShowWholeBatch();
+  event->accept();
+}
+
+void ChannelChart::wheelEvent(QWheelEvent* event) {
+  const double steps = event->angleDelta().y() / 120.0;
+  if (steps == 0 || RowCount() == 0) {
+    event->ignore();
+    return;
+  }
+  ZoomAt(event->position().toPoint(), steps);
+  event->accept();
+}
+
+void ChannelChart::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Home && event->modifiers() == Qt::NoModifier) {
+    ShowWholeBatch();
+    event->accept();
+    return;
+  }
+  QChartView::keyPressEvent(event);
+}
+
+void ChannelChart::resizeEvent(QResizeEvent* event) {
+  QChartView::resizeEvent(event);
+  // The points drawn depend on the width; the range stays.
+  if (RowCount() > 0) ShowRange(view_low_, view_high_);
 }
 
 }  // namespace oribi2::ui

@@ -34,7 +34,7 @@ void FileCommands::WriteReportFile() {
   const WriteResult report =
       WriteTlmReport(ToPath(open_.CurrentFile()), rows, window_.decoder().Logs());
   window_.ShowStatus(report.ok() ? ToQString(report.path) + QStringLiteral(" written")
-                                     : NotWrittenText(report));
+                                 : NotWrittenText(report));
 }
 
 void FileCommands::WriteMagTableFile() {

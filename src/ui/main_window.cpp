@@ -3,6 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -11,14 +15,18 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "ui/program_icon.h"
 #include "ui/qt_paths.h"
+#include "ui/record_navigation.h"
 #include "ui/ui_style.h"
 #include "ui/window_commands.h"
 #include "ui/window_layout.h"
@@ -68,6 +76,7 @@ MainWindow::MainWindow(LogDecoder& decoder, QWidget* parent)
   BuildClientArea();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
+  setAcceptDrops(true);
   ShowChannelNames();
   commands_ = std::make_unique<WindowCommands>(*this);
   ConnectMenus();
@@ -82,8 +91,10 @@ void MainWindow::BuildMenus() {
   file_menu_->setObjectName(QStringLiteral("FileMenu"));
   open_action_ = file_menu_->addAction(QStringLiteral("Open"));
   open_action_->setObjectName(QStringLiteral("OpenAction"));
+  open_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   exit_action_ = file_menu_->addAction(QStringLiteral("Exit"));
   exit_action_->setObjectName(QStringLiteral("ExitAction"));
+  exit_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   export_menu_ = bar->addMenu(QStringLiteral("TLM File"));
   export_menu_->setObjectName(QStringLiteral("ExportMenu"));
   write_report_action_ = export_menu_->addAction(QStringLiteral("Write TLM File"));
@@ -93,11 +104,40 @@ void MainWindow::BuildMenus() {
   // A command on the bar itself, without a drop-down.
   about_action_ = bar->addAction(QStringLiteral("Info"));
   about_action_->setObjectName(QStringLiteral("AboutAction"));
+  // A key of the window, in no menu.
+  go_to_record_action_ = new QAction(QStringLiteral("Go to record"), this);
+  go_to_record_action_->setObjectName(QStringLiteral("GoToRecordAction"));
+  go_to_record_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  addAction(go_to_record_action_);
 }
 
 void MainWindow::ConnectMenus() {
   connect(exit_action_, &QAction::triggered, this, &MainWindow::Exit);
   connect(about_action_, &QAction::triggered, this, &MainWindow::ShowAboutDialog);
+  connect(go_to_record_action_, &QAction::triggered, this, &MainWindow::GoToRecord);
+
+  // The chart's own menu, on a right click.
+  chart_menu_ = new QMenu(chart_);
+  chart_menu_->setObjectName(QStringLiteral("ChartMenu"));
+  const struct {
+    const char* name;
+    QString caption;
+    std::function<void()> command;
+  } chart_items[] = {
+      {"SaveChartPngAction", QStringLiteral("Save Chart as PNG\u2026"),
+       [this] { commands_->Chart().SaveChart(ChartCommands::Format::kPng); }},
+      {"SaveChartSvgAction", QStringLiteral("Save Chart as SVG\u2026"),
+       [this] { commands_->Chart().SaveChart(ChartCommands::Format::kSvg); }},
+      {"CopyChartAction", QStringLiteral("Copy Chart"), [this] { commands_->Chart().CopyChart(); }},
+  };
+  for (const auto& item : chart_items) {
+    QAction* action = chart_menu_->addAction(item.caption);
+    action->setObjectName(QString::fromLatin1(item.name));
+    connect(action, &QAction::triggered, this, item.command);
+  }
+  chart_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(chart_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { chart_menu_->popup(chart_->mapToGlobal(pos)); });
   connect(open_action_, &QAction::triggered, this, [this] { commands_->Open().OpenLogs(); });
   connect(write_report_action_, &QAction::triggered, this,
           [this] { commands_->Files().WriteReportFile(); });
@@ -134,6 +174,9 @@ void MainWindow::BuildClientArea() {
   chart_->setGeometry(Px(kChartTwips));
   chart_->setFont(regular);
   chart_->SetDecimalSeparator(decoder_.DecimalSeparator());
+  // A click on the chart moves the scroll bar there, as if the user had moved it.
+  connect(chart_, &ChannelChart::RecordClicked, this,
+          [this](std::int64_t record) { SetRecordPosition(static_cast<int>(record)); });
 
   status_line_ = MakeStatusBox(client, "StatusLine", Px(kStatusLineTwips), regular, kCaptionGrey);
   record_position_ = MakeStatusBox(client, "RecordPosition", Px(kRecordPositionTwips), regular,
@@ -150,7 +193,7 @@ void MainWindow::BuildClientArea() {
   status.setRight(record_position_->x() - Px(kStatusToPositionGapTwips) - 1);
   status_line_->setGeometry(status);
 
-  record_scroll_bar_ = new QScrollBar(Qt::Horizontal, client);
+  record_scroll_bar_ = new RecordScrollBar(client);
   record_scroll_bar_->setObjectName(QStringLiteral("RecordScrollBar"));
   record_scroll_bar_->setGeometry(Px(kRecordScrollBarTwips));
   record_scroll_bar_->setRange(1, 1);
@@ -188,6 +231,8 @@ ChannelRowText MainWindow::RowText(int ch) const {
 
 void MainWindow::OnChartChoiceClicked(int ch) {
   chart_group_->setTitle(panel_.channel_names[Index(ch)]->text());
+  chart_->SetCaption(panel_.channel_names[Index(ch)]->text(),
+                     panel_.unit_labels[Index(ch)]->text());
   for (int i = 0; i < kChannelCount; ++i) {
     FittedLineEdit* box = panel_.value_boxes[Index(i)];
     QPalette palette = box->palette();
@@ -222,6 +267,7 @@ QString MainWindow::StatusText() const { return status_line_->text(); }
 
 void MainWindow::ShowRecordPosition(std::int64_t position, std::int64_t record_count) {
   record_position_->setText(PositionText(position, record_count));
+  chart_->SetMarker(position);
 }
 
 int MainWindow::RecordPosition() const { return record_scroll_bar_->value(); }
@@ -236,15 +282,29 @@ void MainWindow::SetRecordRange(int first, int last) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == record_scroll_bar_ && event->type() == QEvent::KeyPress &&
-      MoveByKey(static_cast<QKeyEvent*>(event)->key())) {
+      MoveByKey(static_cast<QKeyEvent*>(event)->key(),
+                static_cast<QKeyEvent*>(event)->modifiers())) {
     return true;
   }
   return QMainWindow::eventFilter(watched, event);
 }
 
-bool MainWindow::MoveByKey(int key) {
+bool MainWindow::MoveByKey(int key, Qt::KeyboardModifiers modifiers) {
   // Here rather than in the scroll bar, whose horizontal arrow keys run backwards.
   QScrollBar* bar = record_scroll_bar_;
+  const auto long_step =
+      static_cast<int>(std::min<std::int64_t>(LongStep(bar->maximum()), INT32_MAX / 2));
+  if (modifiers & Qt::ControlModifier) {
+    if (key == Qt::Key_PageUp) {
+      bar->setValue(bar->value() - std::min(long_step, bar->value() - bar->minimum()));
+      return true;
+    }
+    if (key == Qt::Key_PageDown) {
+      bar->setValue(bar->value() + std::min(long_step, bar->maximum() - bar->value()));
+      return true;
+    }
+    return false;
+  }
   switch (key) {
     case Qt::Key_Left:
     case Qt::Key_Up:
@@ -269,6 +329,48 @@ bool MainWindow::MoveByKey(int key) {
     default:
       return false;
   }
+}
+
+void MainWindow::OpenLogsSoon(const QStringList& paths) {
+  // After the caller's event (a drop, the window's first showing) has been handled.
+  QTimer::singleShot(0, this, [this, paths] { commands_->Open().OpenPaths(paths); });
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    const QString path = url.toLocalFile();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+      const QString name = path.isEmpty() ? url.toDisplayString() : QDir::toNativeSeparators(path);
+      ShowStatus(ShownName(name) + QStringLiteral(": not opened: not a file"));
+      event->ignore();
+      return;
+    }
+    paths.append(path);
+  }
+  if (paths.isEmpty()) return;
+  event->acceptProposedAction();
+  if (commands_->Open().BatchRunning()) {
+    // Refused at once, with Open's own words.
+    commands_->Open().OpenPaths(paths);
+    return;
+  }
+  OpenLogsSoon(paths);
+}
+
+void MainWindow::GoToRecord() {
+  const std::int64_t count = decoder_.RecordCount();
+  if (count < 1 || !record_scroll_bar_->isEnabled()) {
+    ShowStatus(QStringLiteral("Go to record: no records decoded"));
+    return;
+  }
+  GoToRecordDialog dialog(std::min<std::int64_t>(count, record_scroll_bar_->maximum()),
+                          RecordPosition(), this);
+  if (dialog.exec() == QDialog::Accepted) SetRecordPosition(static_cast<int>(dialog.Record()));
 }
 
 void MainWindow::ShowAboutDialog() {

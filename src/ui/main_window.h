@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -84,6 +85,16 @@ class MainWindow : public QMainWindow {
   // the nearest end without RecordPositionChanged.
   void SetRecordRange(int first, int last);
 
+  // Decodes `paths` as one batch, as Open would have for them, once the window's events are
+  // next processed: for logs given on the command line or dropped on the window.
+  void OpenLogsSoon(const QStringList& paths);
+
+  // The chart, for pictures of it.
+  ChannelChart& Chart() const { return *chart_; }
+
+  // Ctrl+G: asks for a record number and shows that record.
+  void GoToRecord();
+
   // Shows the about box, or brings the open one to the front.
   void ShowAboutDialog();
 
@@ -97,8 +108,11 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  // With the scroll bar focused: arrows step one record, Page Up and Page Down ten, Home and
-  // End go to the first and last.
+  // Files dropped on the window start a batch; a folder or anything else is refused.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  // With the scroll bar focused: arrows step one record, Page Up and Page Down ten, with Ctrl
+  // one in a hundred of the batch (at least 100), Home and End go to the first and last.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -108,7 +122,7 @@ class MainWindow : public QMainWindow {
   // After the commands exist: the menu actions call them.
   void ConnectMenus();
   void OnChartChoiceClicked(int ch);
-  bool MoveByKey(int key);
+  bool MoveByKey(int key, Qt::KeyboardModifiers modifiers);
   void Exit();
 
   LogDecoder& decoder_;
@@ -126,6 +140,8 @@ class MainWindow : public QMainWindow {
   QAction* write_report_action_ = nullptr;
   QAction* write_mag_table_action_ = nullptr;
   QAction* about_action_ = nullptr;
+  QAction* go_to_record_action_ = nullptr;
+  QMenu* chart_menu_ = nullptr;
   QPointer<AboutDialog> about_dialog_;
   std::unique_ptr<WindowCommands> commands_;
 };

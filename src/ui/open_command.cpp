@@ -159,6 +159,18 @@ OpenCommand::OpenCommand(MainWindow& window, FileDialog* dialog)
     : window_(window), dialog_(dialog) {}
 
 void OpenCommand::OpenLogs() {
+  StartBatch([this] { return dialog_ != nullptr ? dialog_->Choose() : FileChoice{}; });
+}
+
+void OpenCommand::OpenPaths(const QStringList& paths) {
+  StartBatch([&paths] {
+    QStringList absolute;
+    for (const QString& path : paths) absolute.append(QFileInfo(path).absoluteFilePath());
+    return ChoiceFromPaths(absolute);
+  });
+}
+
+void OpenCommand::StartBatch(const std::function<FileChoice()>& choose) {
   if (batch_running_) {
     // Starting a batch inside a batch would pull the records from under the running one.
     own_status_ = QStringLiteral("A batch is being decoded: Open is not available until it ends");
@@ -169,7 +181,7 @@ void OpenCommand::OpenLogs() {
   window_.ClearValues();
   window_.decoder().StartBatch();
 
-  const FileChoice choice = dialog_ != nullptr ? dialog_->Choose() : FileChoice{};
+  const FileChoice choice = choose();
   switch (choice.outcome) {
     case FileChoice::Outcome::kFilesChosen:
       FillQueue(choice.names);

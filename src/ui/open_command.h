@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 class QWidget;
@@ -86,6 +87,9 @@ class OpenCommand : public DecodeRunListener {
   // File > Open: empties the panel, asks for logs and decodes them as one batch. A cancelled
   // dialog decodes the logs of the previous batch again.
   void OpenLogs();
+  // The same batch for logs chosen elsewhere (the command line, a drop): `paths` take the
+  // dialog's place, relative ones taken from the working folder.
+  void OpenPaths(const QStringList& paths);
 
   // The program is ending: the batch in progress starts no further file.
   void EndBatch() { ending_ = true; }
@@ -99,6 +103,9 @@ class OpenCommand : public DecodeRunListener {
   void RunFinished(std::int64_t record_count) override;
 
  private:
+  // Open's steps around the choice: refused during a batch, else the panel emptied, the count
+  // reset, the choice made and its logs decoded.
+  void StartBatch(const std::function<FileChoice()>& choose);
   void FillQueue(const QString& names);
   void DecodeQueue();
   void SetBusy(bool busy);

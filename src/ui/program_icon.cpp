@@ -23,10 +23,8 @@ void DrawPanel(QPainter& p, const QRectF& panel) {
 
 }  // namespace
 
-QPixmap ProgramPixmap() {
-  QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
+void PaintProgramIcon(QPainter& p) {
+  p.save();
   p.setRenderHint(QPainter::Antialiasing);
 
   // Night sky disc with a few stars and a sliver of the planet.
@@ -36,14 +34,14 @@ QPixmap ProgramPixmap() {
   p.setPen(QPen(QColor(4, 8, 30), 1.5));
   p.setBrush(sky);
   p.drawEllipse(QRectF(1, 1, 62, 62));
-  p.save();
+  // The planet's sliver as a shape of its own rather than a clip: vector pictures keep it.
   QPainterPath disc;
   disc.addEllipse(QRectF(1.75, 1.75, 60.5, 60.5));
-  p.setClipPath(disc);
+  QPainterPath planet;
+  planet.addEllipse(QRectF(-20, 50, 104, 60));
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(40, 140, 190));
-  p.drawEllipse(QRectF(-20, 50, 104, 60));
-  p.restore();
+  p.drawPath(disc.intersected(planet));
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(230, 230, 255));
   for (const QPointF star : {QPointF(14, 14), QPointF(48, 12), QPointF(52, 40), QPointF(10, 38)}) {
@@ -68,9 +66,21 @@ QPixmap ProgramPixmap() {
   p.setBrush(QColor(220, 60, 60));
   p.setPen(Qt::NoPen);
   p.drawEllipse(QPointF(0, -15), 1.6, 1.6);
-  p.end();
-  return QPixmap::fromImage(image);
+  p.restore();
 }
+
+QImage ProgramImage(int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.scale(size / static_cast<double>(kProgramIconUnits),
+          size / static_cast<double>(kProgramIconUnits));
+  PaintProgramIcon(p);
+  p.end();
+  return image;
+}
+
+QPixmap ProgramPixmap() { return QPixmap::fromImage(ProgramImage(kProgramIconUnits)); }
 
 QIcon ProgramIcon() { return QIcon(ProgramPixmap()); }
 

@@ -5,7 +5,11 @@
 namespace oribi2::ui {
 
 WindowCommands::WindowCommands(MainWindow& window)
-    : dialog_(&window), open_(window, &dialog_), view_(window), files_(window, open_) {
+    : dialog_(&window),
+      open_(window, &dialog_),
+      view_(window),
+      files_(window, open_),
+      chart_(window) {
   window.decoder().AddRunListener(&open_);
   window.decoder().AddRunListener(&view_);
 }

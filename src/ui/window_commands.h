@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/chart_commands.h"
 #include "ui/file_commands.h"
 #include "ui/open_command.h"
 #include "ui/record_view.h"
@@ -8,9 +9,9 @@ namespace oribi2::ui {
 
 class MainWindow;
 
-// The window's commands beyond its own: Open with the busy pointer, the record view, and the
-// "TLM File" menu. Created once by the window, whose menu actions call them; adds the run
-// listeners in their order (busy pointer first, then the run-end refresh).
+// The window's commands beyond its own: Open with the busy pointer, the record view, the
+// "TLM File" menu and the chart's context menu. Created once by the window, whose menu actions call
+// them; adds the run listeners in their order (busy pointer first, then the run-end refresh).
 class WindowCommands {
  public:
   explicit WindowCommands(MainWindow& window);
@@ -18,12 +19,14 @@ class WindowCommands {
   OpenCommand& Open() { return open_; }
   RecordView& View() { return view_; }
   FileCommands& Files() { return files_; }
+  ChartCommands& Chart() { return chart_; }
 
  private:
   QtFileDialog dialog_;
   OpenCommand open_;
   RecordView view_;
   FileCommands files_;
+  ChartCommands chart_;
 };
 
 }  // namespace oribi2::ui

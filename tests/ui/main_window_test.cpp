@@ -74,13 +74,14 @@ TEST_F(MainWindowTest, MenusCarryTheirNamesAndCaptions) {
     const char* name;
     const char* caption;
     const char* menu;  // null for the command on the bar itself
+    const char* shortcut;
   };
   const Item items[] = {
-      {"OpenAction", "Open", "FileMenu"},
-      {"ExitAction", "Exit", "FileMenu"},
-      {"WriteReportAction", "Write TLM File", "ExportMenu"},
-      {"WriteMagTableAction", "Write Mag File", "ExportMenu"},
-      {"AboutAction", "Info", nullptr},
+      {"OpenAction", "Open", "FileMenu", "Ctrl+O"},
+      {"ExitAction", "Exit", "FileMenu", "Ctrl+Q"},
+      {"WriteReportAction", "Write TLM File", "ExportMenu", ""},
+      {"WriteMagTableAction", "Write Mag File", "ExportMenu", ""},
+      {"AboutAction", "Info", nullptr, ""},
   };
   const QList<QAction*> bar = window_->menuBar()->actions();
   ASSERT_EQ(bar.size(), 3);
@@ -94,7 +95,7 @@ TEST_F(MainWindowTest, MenusCarryTheirNamesAndCaptions) {
     auto* action = window_->findChild<QAction*>(item.name);
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->text(), item.caption);
-    EXPECT_TRUE(action->shortcut().isEmpty());
+    EXPECT_EQ(action->shortcut().toString(QKeySequence::PortableText), item.shortcut);
     EXPECT_TRUE(action->isEnabled());
     if (item.menu == nullptr) {
       EXPECT_EQ(action->menu(), nullptr);

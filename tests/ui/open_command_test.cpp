@@ -4,14 +4,18 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest/QTest>
 #include <deque>
 #include <functional>
@@ -416,6 +420,103 @@ TEST(ChoiceFromPathsTest, SelectionsAreTooLongBeyondTheNameBuffer) {
                               QDir::toNativeSeparators("q/y.kss"));
   const FileChoice one = ui::ChoiceFromPaths({folder + "/x.kss"});
   EXPECT_EQ(one.names, QDir::toNativeSeparators(folder + "/x.kss"));
+}
+
+// Files dropped on the window, as the desktop hands them over.
+void Drop(QWidget* window, const QList<QUrl>& urls) {
+  QMimeData data;
+  data.setUrls(urls);
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &drop);
+}
+
+QList<QUrl> Urls(const std::vector<std::filesystem::path>& paths) {
+  QList<QUrl> urls;
+  for (const auto& path : paths) urls.append(QUrl::fromLocalFile(Q(path)));
+  return urls;
+}
+
+TEST_F(OpenCommandTest, LogsGivenOrDroppedAreDecodedAsOneBatchOnceTheWindowRuns) {
+  const auto a = Log("a.kss", 2);
+  const auto b = Log("b.kss", 3);
+  const struct {
+    const char* how;
+    std::function<void()> give;
+  } cases[] = {
+      {"arguments",
+       [&] {
+         window_->OpenLogsSoon({Q(a), Q(b)});
+       }},
+      {"drop",
+       [&] {
+         Drop(window_.get(), Urls({a, b}));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    decoder_.StartBatch();
+    std::filesystem::remove(dir_ / "b.csv");
+    c.give();
+    // Nothing yet: the batch starts when the window's events are next processed.
+    EXPECT_EQ(decoder_.RecordCount(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog_.shown, 0);
+    EXPECT_EQ(decoder_.RecordCount(), 5);
+    EXPECT_EQ(Open().Queue().size(), 2);
+    EXPECT_EQ(Open().CurrentFile(), QDir::toNativeSeparators(Q(b)));
+    EXPECT_EQ(StatusLine()->text(), "2 file(s), 5 records, 0 frames rejected");
+    EXPECT_EQ(RecordPosition()->text(), "#1 / 5");
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "b.csv"));
+  }
+}
+
+TEST_F(OpenCommandTest, AGivenLogThatCannotBeReadEndsTheBatchAsFromOpen) {
+  const auto a = Log("a.kss", 2);
+  window_->OpenLogsSoon({Q(dir_ / "missing.kss"), Q(a)});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(decoder_.RecordCount(), 0);
+  EXPECT_EQ(Open().CurrentFile(), QDir::toNativeSeparators(Q(dir_ / "missing.kss")));
+  EXPECT_TRUE(StatusLine()->text().contains("missing.kss")) << StatusLine()->text().toStdString();
+}
+
+TEST_F(OpenCommandTest, ADropDuringABatchOrOfAFolderIsRefused) {
+  const auto log = Log("a.kss", 20);
+  const auto other = Log("b.kss", 4);
+  QString status_during_batch;
+  BetweenFrames drop([&] {
+    Drop(window_.get(), Urls({other}));
+    status_during_batch = StatusLine()->text();
+  });
+  decoder_.AddRunListener(&drop);
+  dialog_.choices.push_back({Outcome::kFilesChosen, Q(log)});
+  Open().OpenLogs();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(decoder_.RecordCount(), 20);
+  EXPECT_EQ(Open().Queue(), QStringList{QDir::toNativeSeparators(Q(log))});
+  EXPECT_EQ(status_during_batch, "A batch is being decoded: Open is not available until it ends");
+
+  std::filesystem::create_directory(dir_ / "folder");
+  const struct {
+    QList<QUrl> urls;
+    QString status;
+  } refused[] = {
+      {Urls({dir_ / "folder"}),
+       QDir::toNativeSeparators(Q(dir_ / "folder")) + ": not opened: not a file"},
+      {Urls({other, dir_ / "folder"}),
+       QDir::toNativeSeparators(Q(dir_ / "folder")) + ": not opened: not a file"},
+      {{QUrl("https://example.org/pass.kss")},
+       "https://example.org/pass.kss: not opened: not a file"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.status.toStdString());
+    Drop(window_.get(), r.urls);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(StatusLine()->text(), r.status);
+    EXPECT_EQ(decoder_.RecordCount(), 20);
+  }
 }
 
 }  // namespace

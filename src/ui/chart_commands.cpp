@@ -1,0 +1,119 @@
+#include "ui/chart_commands.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include "decoding/file_error.h"
+#include "exports/batch_logs.h"
+#include "ui/channel_chart.h"
+#include "ui/main_window.h"
+#include "ui/qt_paths.h"
+#include "ui/window_commands.h"
+
+namespace oribi2::ui {
+
+namespace {
+
+// PNG pictures are drawn at twice the window's pixels, sharp enough for a report.
+constexpr double kPngScale = 2.0;
+
+WriteResult WriteWhole(const QString& path, const QByteArray& bytes, const BatchLogs& logs) {
+  WriteResult result{ToPath(path), {}};
+  if (logs.Contains(result.path)) {
+    result.error = FileError::kIsBatchLog;
+    return result;
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    result.error = FileError::kCannotCreate;
+    return result;
+  }
+  if (file.write(bytes) != bytes.size() || !file.commit()) result.error = FileError::kWriteError;
+  return result;
+}
+
+}  // namespace
+
+QImage ChartImage(ChannelChart& chart, double scale) {
+  QImage image(chart.viewport()->size() * scale, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  chart.PaintPicture(painter, QRectF(image.rect()));
+  return image;
+}
+
+WriteResult WriteChartPng(ChannelChart& chart, const QString& path, const BatchLogs& logs) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!ChartImage(chart, kPngScale).save(&buffer, "PNG")) {
+    return {ToPath(path), make_error_code(FileError::kWriteError)};
+  }
+  return WriteWhole(path, bytes, logs);
+}
+
+WriteResult WriteChartSvg(ChannelChart& chart, const QString& path, const BatchLogs& logs) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  const QSize size = chart.viewport()->size();
+  QSvgGenerator svg;
+  svg.setOutputDevice(&buffer);
+  svg.setSize(size);
+  svg.setViewBox(QRect(QPoint(0, 0), size));
+  svg.setTitle(chart.Caption().trimmed());
+  {
+    QPainter painter(&svg);
+    painter.setRenderHint(QPainter::Antialiasing);
+    chart.PaintPicture(painter, QRectF(QPointF(0, 0), size));
+  }
+  return WriteWhole(path, bytes, logs);
+}
+
+ChartCommands::ChartCommands(MainWindow& window)
+    : window_(window),
+      choose_path_(
+          [&window](const QString& title, const QString& suggested, const QString& filter) {
+            return QFileDialog::getSaveFileName(&window, title, suggested, filter);
+          }) {}
+
+void ChartCommands::SaveChart(Format format) {
+  const bool png = format == Format::kPng;
+  // Beside the log decoded last, named after the channel.
+  const QString folder = window_.Commands().Open().CurrentFile().isEmpty()
+                             ? QDir::currentPath()
+                             : QFileInfo(window_.Commands().Open().CurrentFile()).absolutePath();
+  const QString name = window_.Chart().Caption().trimmed().isEmpty()
+                           ? QStringLiteral("chart")
+                           : window_.Chart().Caption().trimmed();
+  const QString path = choose_path_(
+      png ? QStringLiteral("Save Chart as PNG") : QStringLiteral("Save Chart as SVG"),
+      QDir(folder).filePath(name + (png ? QStringLiteral(".png") : QStringLiteral(".svg"))),
+      png ? QStringLiteral("PNG pictures (*.png)") : QStringLiteral("SVG pictures (*.svg)"));
+  if (path.isEmpty()) return;
+  SaveChartTo(path, format);
+}
+
+void ChartCommands::SaveChartTo(const QString& path, Format format) {
+  const BatchLogs& logs = window_.decoder().Logs();
+  const WriteResult result = format == Format::kPng ? WriteChartPng(window_.Chart(), path, logs)
+                                                    : WriteChartSvg(window_.Chart(), path, logs);
+  window_.ShowStatus(result.ok() ? ShownName(path) + QStringLiteral(" written")
+                                 : ShownName(path) + QStringLiteral(": not written: ") +
+                                       ToQString(result.error.message()));
+}
+
+void ChartCommands::CopyChart() {
+  QApplication::clipboard()->setImage(ChartImage(window_.Chart(), 1.0));
+  window_.ShowStatus(QStringLiteral("Chart copied"));
+}
+
+}  // namespace oribi2::ui
