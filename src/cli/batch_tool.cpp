@@ -186,8 +186,8 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     status = kExitFailed;
   };
   if (options.mag) {
-    written(
-        WriteMagTable(last_log, decoder.Store(), decoder.RecordCount(), separator, decoder.Logs()));
+    written(WriteMagTable(last_log, decoder.Store(), decoder.RecordCount(), decoder.Time(),
+                          separator, decoder.Logs()));
   }
   if (options.report) {
     const std::int64_t n = *options.report;

@@ -50,6 +50,7 @@ class LogDecoder {
   explicit LogDecoder(TimeSource* time = nullptr) : decoder_(time) {}
 
   const Decoder& decoder() const { return decoder_; }
+  TimeSource& Time() const { return decoder_.Time(); }
   const RecordStore& Store() const { return decoder_.Store(); }
   std::int64_t RecordCount() const { return decoder_.RecordCount(); }
   const TelemetryRecord& Records(std::int64_t i) const { return decoder_.Records(i); }

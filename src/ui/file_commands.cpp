@@ -45,7 +45,7 @@ void FileCommands::WriteMagTableFile() {
   const LogDecoder& decoder = window_.decoder();
   const WriteResult table =
       WriteMagTable(ToPath(open_.CurrentFile()), decoder.Store(), decoder.RecordCount(),
-                    window_.DecimalSeparator(), decoder.Logs());
+                    decoder.Time(), window_.DecimalSeparator(), decoder.Logs());
   if (!table.ok()) window_.ShowStatus(NotWrittenText(table));
 }
 

@@ -64,7 +64,7 @@ TEST_F(ChartTest, ChartsEveryRecordOfTheBatchLabelledWithItsNumber) {
   EXPECT_EQ(chart.RowLabel(5000), "5000");
   EXPECT_EQ(chart.RowLabel(10001), "10001");
   // Raw 572 for record 1: 9.779749 - 572 * 0.010101.
-  const QString sep = QString(QChar::fromLatin1(form_->DecimalSeparator()));
+  const QString sep = QString(QChar::fromLatin1(window_->DecimalSeparator()));
   EXPECT_EQ(chart.Data(1), "4" + sep + "001977");
   for (std::int64_t i : {1, 2, 9999, 10001}) {
     EXPECT_EQ(chart.Value(i), decoder_.Records(i).values[5]) << i;
