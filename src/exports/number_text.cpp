@@ -163,6 +163,82 @@ std::string GeneralNumberText(double value, char decimal_separator) {
   return out;
 }
 
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// a * b as p + err exactly (Dekker), without relying on a fused multiply-add.
+void TwoProduct(double a, double b, double& p, double& err) {
+  constexpr double kSplitter = 134217729.0;  // 2^27 + 1
+  auto split = [](double x, double& hi, double& lo) {
+    const double c = kSplitter * x;
+    hi = c - (c - x);
+    lo = x - hi;
+  };
+  double ah = 0, al = 0, bh = 0, bl = 0;
+  split(a, ah, al);
+  split(b, bh, bl);
+  p = a * b;
+  err = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+}
+
+// The 15 significant digits of `magnitude` (as an integer in [10^14, 10^15)) and its decimal
+// exponent, when they can be told without the decimal form: false for the rare value next to a
+// half of the last digit, and outside 10^-8 to 10^15.
+bool FastDigits15(double magnitude, std::uint64_t& digits, int& exponent) {
+  if (!(magnitude >= 1e-8 && magnitude < 1e15)) return false;
+  std::size_t k = 0;  // the power of ten that brings the value to 15 integer digits
+  while (k < 22 && magnitude * kPowersOfTen[k] < 1e14) ++k;
+  double scaled = 0;
+  double err = 0;
+  TwoProduct(magnitude, kPowersOfTen[k], scaled, err);
+  if (!(scaled >= 1e14 && scaled < 1e15)) return false;
+  const double whole = std::floor(scaled);
+  // Both exact: `scaled` is below 2^53, so its fraction is a double, and err is tiny.
+  const double above_half = (scaled - whole - 0.5) + err;
+  if (std::fabs(above_half) < 1e-6) return false;
+  digits = static_cast<std::uint64_t>(whole) + (above_half > 0 ? 1 : 0);
+  if (digits >= 1000000000000000ull) return false;
+  exponent = 14 - static_cast<int>(k);
+  return true;
+}
+
+}  // namespace
+
+void AppendGeneralNumberText(std::string& out, double value, char decimal_separator) {
+  std::uint64_t digits = 0;
+  int exponent = 0;
+  const double magnitude = std::fabs(value);
+  if (value == 0) {
+    out.push_back('0');
+    return;
+  }
+  if (!FastDigits15(magnitude, digits, exponent)) {
+    out += GeneralNumberText(value, decimal_separator);
+    return;
+  }
+  char text[16];
+  std::to_chars(text, text + sizeof text, digits);  // 15 digits
+  int n = kSignificantDigits;
+  while (n > 1 && text[n - 1] == '0') --n;
+  if (value < 0) out.push_back('-');
+  if (exponent < 0) {
+    out.push_back('0');
+    out.push_back(decimal_separator);
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out.append(text, static_cast<std::size_t>(n));
+    return;
+  }
+  const int integer_digits = exponent + 1;
+  out.append(text, static_cast<std::size_t>(integer_digits));
+  if (n > integer_digits) {
+    out.push_back(decimal_separator);
+    out.append(text + integer_digits, static_cast<std::size_t>(n - integer_digits));
+  }
+}
+
 char* WriteFixedTextFast(char* out, double value, char decimal_separator) {
   std::uint64_t cents = 0;
   if (!FastCents(value, cents)) return nullptr;

@@ -125,6 +125,7 @@ class MainWindow : public QMainWindow {
   QMenu* export_menu_ = nullptr;
   QAction* write_report_action_ = nullptr;
   QAction* write_mag_table_action_ = nullptr;
+  QAction* write_analysis_table_action_ = nullptr;
   QAction* about_action_ = nullptr;
   QPointer<AboutDialog> about_dialog_;
   std::unique_ptr<WindowCommands> commands_;
