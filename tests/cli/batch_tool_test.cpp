@@ -362,6 +362,16 @@ TEST_F(AnalysisExportTest, TwoStationsOfOnePassGiveEveryBeaconOnceAfterDedupe) {
   EXPECT_EQ(rows[21][2], "south.kss");
   // The second station's first beacon is the first station's second.
   EXPECT_EQ(rows[21][4], "2");
+  // Log and offset lead back to the frame: right after its opening FEND, the KISS data command
+  // and the AX.25 destination.
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::string bytes = testing::ReadFile(dir_ / rows[i][2]);
+    const std::size_t offset = std::stoul(rows[i][3]);
+    ASSERT_LT(offset + 2, bytes.size());
+    EXPECT_EQ(static_cast<unsigned char>(bytes[offset - 1]), 0xC0) << i;
+    EXPECT_EQ(bytes[offset], '\0') << i;
+    EXPECT_EQ(static_cast<unsigned char>(bytes[offset + 1]), 'C' << 1) << i;
+  }
   EXPECT_TRUE(std::filesystem::exists(dir_ / "south.csv"));
 
   ASSERT_EQ(Run({"--export", all, "--dedupe", north, south}), kExitOk) << err_.str();
