@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 #include "decoding/channel_table.h"
@@ -167,10 +168,22 @@ WriteResult WriteAnalysisTable(const std::filesystem::path& path, const RecordSt
     }
     block.push_back(',');
     if (duplicate_of != 0) AppendInteger(block, duplicate_of);
+    // The values straight into room at the block's end; the rare value the fast path cannot
+    // tell goes through the string path.
+    std::size_t used = block.size();
+    block.resize(used + kChannelCount * (kGeneralNumberTextFastRoom + 1) + 1);
     for (const double value : record.values) {
-      block.push_back(',');
-      AppendGeneralNumberText(block, value, '.');
+      char* field = block.data() + used;
+      *field++ = ',';
+      if (char* end = WriteGeneralNumberTextFast(field, value, '.')) {
+        used = static_cast<std::size_t>(end - block.data());
+      } else {
+        const std::string slow = GeneralNumberText(value, '.');
+        std::memcpy(field, slow.data(), slow.size());
+        used = static_cast<std::size_t>(field - block.data()) + slow.size();
+      }
     }
+    block.resize(used);
     block.push_back('\n');
     out.BlockWritten();
   }

@@ -189,11 +189,18 @@ void TwoProduct(double a, double b, double& p, double& err) {
 // half of the last digit, and outside 10^-8 to 10^15.
 bool FastDigits15(double magnitude, std::uint64_t& digits, int& exponent) {
   if (!(magnitude >= 1e-8 && magnitude < 1e15)) return false;
-  std::size_t k = 0;  // the power of ten that brings the value to 15 integer digits
-  while (k < 22 && magnitude * kPowersOfTen[k] < 1e14) ++k;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int binary_exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+  // floor(binary_exponent * log10(2)): the value lies in [10^e, 10^(e + 2)).
+  const int estimate = (binary_exponent * 78913) >> 18;
+  int k = 14 - estimate;  // the power of ten that brings the value to 15 integer digits
+  if (k > 22) k = 22;
+  if (k >= 1 && magnitude * kPowersOfTen[static_cast<std::size_t>(k)] >= 1e15) --k;
+  if (k < 0) return false;
   double scaled = 0;
   double err = 0;
-  TwoProduct(magnitude, kPowersOfTen[k], scaled, err);
+  TwoProduct(magnitude, kPowersOfTen[static_cast<std::size_t>(k)], scaled, err);
   if (!(scaled >= 1e14 && scaled < 1e15)) return false;
   const double whole = std::floor(scaled);
   // Both exact: `scaled` is below 2^53, so its fraction is a double, and err is tiny.
@@ -201,41 +208,57 @@ bool FastDigits15(double magnitude, std::uint64_t& digits, int& exponent) {
   if (std::fabs(above_half) < 1e-6) return false;
   digits = static_cast<std::uint64_t>(whole) + (above_half > 0 ? 1 : 0);
   if (digits >= 1000000000000000ull) return false;
-  exponent = 14 - static_cast<int>(k);
+  exponent = 14 - k;
   return true;
 }
 
 }  // namespace
 
-void AppendGeneralNumberText(std::string& out, double value, char decimal_separator) {
+char* WriteGeneralNumberTextFast(char* out, double value, char decimal_separator) {
+  if (value == 0) {
+    *out = '0';
+    return out + 1;
+  }
+  const double magnitude = std::fabs(value);
+  char* p = out;
+  if (value < 0) *p++ = '-';
+  // Counters and other whole values below 10^15 are exact in their integer form.
+  if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+    return std::to_chars(p, p + 16, static_cast<std::uint64_t>(magnitude)).ptr;
+  }
   std::uint64_t digits = 0;
   int exponent = 0;
-  const double magnitude = std::fabs(value);
-  if (value == 0) {
-    out.push_back('0');
-    return;
-  }
-  if (!FastDigits15(magnitude, digits, exponent)) {
-    out += GeneralNumberText(value, decimal_separator);
-    return;
+  if (!FastDigits15(magnitude, digits, exponent)) return nullptr;
+  int n = kSignificantDigits;
+  while (digits % 10 == 0) {
+    digits /= 10;
+    --n;
   }
   char text[16];
-  std::to_chars(text, text + sizeof text, digits);  // 15 digits
-  int n = kSignificantDigits;
-  while (n > 1 && text[n - 1] == '0') --n;
-  if (value < 0) out.push_back('-');
+  std::to_chars(text, text + sizeof text, digits);  // n digits
   if (exponent < 0) {
-    out.push_back('0');
-    out.push_back(decimal_separator);
-    out.append(static_cast<std::size_t>(-exponent - 1), '0');
-    out.append(text, static_cast<std::size_t>(n));
-    return;
+    *p++ = '0';
+    *p++ = decimal_separator;
+    for (int i = 0; i < -exponent - 1; ++i) *p++ = '0';
+    std::memcpy(p, text, static_cast<std::size_t>(n));
+    return p + n;
   }
   const int integer_digits = exponent + 1;
-  out.append(text, static_cast<std::size_t>(integer_digits));
+  for (int i = 0; i < integer_digits; ++i) *p++ = i < n ? text[i] : '0';
   if (n > integer_digits) {
-    out.push_back(decimal_separator);
-    out.append(text + integer_digits, static_cast<std::size_t>(n - integer_digits));
+    *p++ = decimal_separator;
+    std::memcpy(p, text + integer_digits, static_cast<std::size_t>(n - integer_digits));
+    p += n - integer_digits;
+  }
+  return p;
+}
+
+void AppendGeneralNumberText(std::string& out, double value, char decimal_separator) {
+  char text[kGeneralNumberTextFastRoom];
+  if (const char* end = WriteGeneralNumberTextFast(text, value, decimal_separator)) {
+    out.append(text, static_cast<std::size_t>(end - text));
+  } else {
+    out += GeneralNumberText(value, decimal_separator);
   }
 }
 
