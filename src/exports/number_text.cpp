@@ -202,11 +202,13 @@ bool FastDigits15(double magnitude, std::uint64_t& digits, int& exponent) {
   double err = 0;
   TwoProduct(magnitude, kPowersOfTen[static_cast<std::size_t>(k)], scaled, err);
   if (!(scaled >= 1e14 && scaled < 1e15)) return false;
-  const double whole = std::floor(scaled);
+  // Truncation is floor here, and inline where std::floor is a call.
+  const auto whole_digits = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled));
+  const auto whole = static_cast<double>(whole_digits);
   // Both exact: `scaled` is below 2^53, so its fraction is a double, and err is tiny.
   const double above_half = (scaled - whole - 0.5) + err;
   if (std::fabs(above_half) < 1e-6) return false;
-  digits = static_cast<std::uint64_t>(whole) + (above_half > 0 ? 1 : 0);
+  digits = whole_digits + (above_half > 0 ? 1 : 0);
   if (digits >= 1000000000000000ull) return false;
   exponent = 14 - k;
   return true;
@@ -223,19 +225,17 @@ char* WriteGeneralNumberTextFast(char* out, double value, char decimal_separator
   char* p = out;
   if (value < 0) *p++ = '-';
   // Counters and other whole values below 10^15 are exact in their integer form.
-  if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
-    return std::to_chars(p, p + 16, static_cast<std::uint64_t>(magnitude)).ptr;
+  if (magnitude < 1e15) {
+    const auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(magnitude));
+    if (static_cast<double>(whole) == magnitude) return std::to_chars(p, p + 16, whole).ptr;
   }
   std::uint64_t digits = 0;
   int exponent = 0;
   if (!FastDigits15(magnitude, digits, exponent)) return nullptr;
-  int n = kSignificantDigits;
-  while (digits % 10 == 0) {
-    digits /= 10;
-    --n;
-  }
   char text[16];
-  std::to_chars(text, text + sizeof text, digits);  // n digits
+  std::to_chars(text, text + sizeof text, digits);  // 15 digits
+  int n = kSignificantDigits;
+  while (text[n - 1] == '0') --n;
   if (exponent < 0) {
     *p++ = '0';
     *p++ = decimal_separator;
