@@ -1,5 +1,8 @@
 #!/bin/sh
-# Times oribi2-batch end to end (decode and table) on a generated log of many beacons.
+# oribi2-batch end to end (decode and table) on a generated log of many beacons, side by side
+# with the I/O floor: reading the same log and writing as many table bytes with cat and head -c.
+# Three runs of each, taken in turns so that both see the same machine; prints the medians,
+# their ratio, the speed and the peak memory per record.
 # Usage: bench/batch_bench.sh [BUILD_DIR] [BEACONS]
 set -eu
 build=${1:-build}
@@ -7,11 +10,27 @@ beacons=${2:-1000000}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/tools/loggen/oribi2-loggen" --beacons "$beacons" --seed 7 --out "$work/pass.kss" >/dev/null
-bytes=$(wc -c <"$work/pass.kss")
-for run in 1 2 3 4 5; do
-  /usr/bin/time -f "%e %M" -a -o "$work/times" "$build/src/cli/oribi2-batch" "$work/pass.kss" >/dev/null
+log_bytes=$(wc -c <"$work/pass.kss")
+"$build/src/cli/oribi2-batch" "$work/pass.kss" >/dev/null  # warms the page cache
+table_bytes=$(wc -c <"$work/pass.csv")
+
+now() { date +%s%N; }
+for run in 1 2 3; do
+  start=$(now)
+  /usr/bin/time -f "%M" -a -o "$work/rss" "$build/src/cli/oribi2-batch" "$work/pass.kss" >/dev/null
+  echo $(($(now) - start)) >>"$work/batch"
+  start=$(now)
+  cat "$work/pass.kss" >/dev/null
+  head -c "$table_bytes" /dev/zero >"$work/floor.csv"
+  echo $(($(now) - start)) >>"$work/floor"
 done
-sort -n "$work/times" | head -n 1 | awk -v n="$beacons" -v b="$bytes" '{
-  printf "beacons: %d, log: %d bytes, best of 5: %.2f s\n", n, b, $1
-  printf "beacons/s: %.0f\nMB/s: %.1f\n", n / $1, b / 1e6 / $1
-  printf "peak memory: %d KB, %.0f bytes per record\n", $2, $2 * 1024 / n }'
+
+median() { sort -n "$1" | sed -n 2p; }
+awk -v n="$beacons" -v lb="$log_bytes" -v tb="$table_bytes" -v b="$(median "$work/batch")" \
+  -v f="$(median "$work/floor")" -v rss="$(median "$work/rss")" 'BEGIN {
+  b /= 1e9; f /= 1e9
+  printf "beacons: %d, log: %d bytes, table: %d bytes\n", n, lb, tb
+  printf "batch tool, median of 3: %.3f s, %.0f beacons/s, %.1f MB/s of log\n", b, n / b, lb / 1e6 / b
+  printf "I/O floor, median of 3:  %.3f s\n", f
+  printf "ratio to the floor: %.2f\n", b / f
+  printf "peak memory: %d KB, %.0f bytes per record\n", rss, rss * 1024 / n }'

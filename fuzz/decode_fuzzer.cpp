@@ -96,8 +96,10 @@ void CheckTexts(const oribi2::TelemetryRecord& record) {
     oribi2::AppendTelemetryTableLine(line, record, separator);
     // 29 fields, each followed by ";", whatever the values.
     Check(Count(line, ';') == 29 && line.size() >= 2 && line.substr(line.size() - 2) == "\r\n");
-    const std::string mag = oribi2::MagTableLine(record, separator);
-    Check(Count(mag, ';') == Count(record.timestamp, ';') + 5);
+    static StillClock clock;
+    const std::string time = clock.Text(record.time);
+    const std::string mag = oribi2::MagTableLine(time, record, separator);
+    Check(Count(mag, ';') == Count(time, ';') + 5);
     oribi2::PanelRows rows;
     for (int ch = 0; ch < oribi2::kReportChannels; ++ch) {
       const oribi2::ChannelInfo& info = oribi2::Channel(ch);
@@ -149,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::int64_t i = 1; i <= whole.RecordCount(); ++i) {
     const oribi2::TelemetryRecord& a = whole.Records(i);
     const oribi2::TelemetryRecord& b = chunked.Records(i);
-    Check(a.timestamp == b.timestamp);
+    Check(a.time == b.time);
     Check(std::memcmp(a.values.data(), b.values.data(), sizeof a.values) == 0);
     CheckTexts(a);
   }

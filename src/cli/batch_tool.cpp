@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "decoding/channel_table.h"
+#include "exports/analysis_table.h"
 #include "exports/display_text.h"
 #include "exports/mag_table.h"
 #include "exports/number_text.h"
@@ -27,6 +28,15 @@ constexpr std::string_view kUsage =
     "  --decimal-separator C    decimal separator of every number (default: the locale's):\n"
     "                           one printable character other than ';', '+', '-', a digit\n"
     "                           or white space\n"
+    "  --export FILE            write the analysis table of the whole batch to FILE: CSV with\n"
+    "                           ',' and '.', one line per record with its UTC time, log, frame\n"
+    "                           offset, first record of the same beacon and all 31 channels\n"
+    "                           with their units\n"
+    "  --dedupe                 leave a beacon already in the analysis table out of it (the\n"
+    "                           first copy stays); needs --export\n"
+    "  --no-tables              write no table beside each log (--export, --mag and --report\n"
+    "                           still work): a long mission then takes time in proportion to\n"
+    "                           its records\n"
     "  --help                   show this text\n"
     "  --version                show the version\n"
     "\n"
@@ -38,6 +48,9 @@ struct Options {
   bool help = false;
   bool version = false;
   bool mag = false;
+  bool dedupe = false;
+  bool no_tables = false;
+  std::optional<std::string> export_file;
   std::optional<std::int64_t> report;
   char separator = 0;
   std::vector<std::string> logs;
@@ -73,6 +86,13 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
       options.version = true;
     } else if (a == "--mag") {
       options.mag = true;
+    } else if (a == "--dedupe") {
+      options.dedupe = true;
+    } else if (a == "--no-tables") {
+      options.no_tables = true;
+    } else if (a == "--export") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return a + " needs a file";
+      options.export_file = args[++i];
     } else if (a == "--report" || a == "--decimal-separator") {
       if (i + 1 >= args.size()) return a + " needs a value";
       const std::string& v = args[++i];
@@ -94,6 +114,7 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
     }
   }
   if (!options.help && !options.version && options.logs.empty()) return "no log given";
+  if (options.dedupe && !options.export_file) return "--dedupe needs --export";
   return "";
 }
 
@@ -162,6 +183,8 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
 
   LogDecoder decoder(time);
   decoder.SetDecimalSeparator(separator);
+  decoder.WriteTables(!options.no_tables);
+  decoder.KeepRecordOrigins(options.export_file.has_value());
   decoder.StartBatch();
   const std::vector<std::filesystem::path> logs(options.logs.begin(), options.logs.end());
   decoder.SetBatchLogs(logs);
@@ -186,8 +209,8 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     status = kExitFailed;
   };
   if (options.mag) {
-    written(
-        WriteMagTable(last_log, decoder.Store(), decoder.RecordCount(), separator, decoder.Logs()));
+    written(WriteMagTable(last_log, decoder.Store(), decoder.RecordCount(), decoder.Time(),
+                          separator, decoder.Logs()));
   }
   if (options.report) {
     const std::int64_t n = *options.report;
@@ -198,6 +221,10 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     } else {
       written(WriteTlmReport(last_log, PanelFor(decoder.Records(n), separator), decoder.Logs()));
     }
+  }
+  if (options.export_file) {
+    written(WriteAnalysisTable(*options.export_file, decoder.Store(), decoder.RecordCount(),
+                               decoder.Origins(), options.dedupe, decoder.Logs()));
   }
   return finish(status);
 }

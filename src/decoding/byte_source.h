@@ -29,12 +29,17 @@ class ByteSource {
   const std::uint8_t* BlockEnd() const { return end_; }
   void Consume(const std::uint8_t* p) { pos_ = p; }
   bool Fill() {
+    block_offset_ += end_ - block_;
     if (!Refill()) {
+      block_ = end_;
       end_reached_ = true;
       return false;
     }
+    block_ = pos_;
     return true;
   }
+  // The offset in the stream of `p`, a byte of the current block (or its end).
+  std::int64_t OffsetOf(const std::uint8_t* p) const { return block_offset_ + (p - block_); }
 
   bool EndReached() const { return end_reached_; }
   // None unless reading failed; then the system's reason.
@@ -50,6 +55,8 @@ class ByteSource {
 
  private:
   bool end_reached_ = false;
+  const std::uint8_t* block_ = nullptr;
+  std::int64_t block_offset_ = 0;
 };
 
 // Bytes held in memory; they must outlive the source.

@@ -70,7 +70,8 @@ bool Decoder::AcceptFrame(FrameStatus status) {
   }
 
   TelemetryRecord& record = store_.Append();
-  record.timestamp = time_->Format(stamp ? *stamp : time_->Now());
+  const TimePoint time = stamp ? *stamp : time_->Now();
+  record.time = RecordTime(time.time_since_epoch().count(), stamp.has_value());
   FillChannelValues(frame, record, last_heading_);
   ++counts_.records_appended;
   return true;

@@ -25,6 +25,9 @@ class Decoder {
   // Starts a batch: RecordCount() becomes 0. Only whoever starts a batch calls it.
   void StartBatch() { store_.Reset(); }
 
+  // The clock that stamps records and writes their time texts.
+  TimeSource& Time() const { return *time_; }
+
   KissReader& Reader() { return reader_; }
   const KissReader& Reader() const { return reader_; }
   double LastHeading() const { return last_heading_; }

@@ -12,6 +12,7 @@ FrameStatus KissReader::ReadFrame(ByteSource& file) {
   bool escape = escape_pending_;
   bool malformed = false;
   bool in_frame = false;  // a byte other than FEND has been read since the last FEND
+  std::int64_t start = frame_start_;
   int last = last_byte_;
   auto store = [&](std::uint8_t byte) {
     if (pos < kFrameBufferSize) buffer[pos] = byte;
@@ -19,6 +20,7 @@ FrameStatus KissReader::ReadFrame(ByteSource& file) {
   };
   auto finish = [&](FrameStatus status) {
     frame_pos_ = pos;
+    frame_start_ = start;
     escape_pending_ = escape;
     malformed_ = malformed;
     last_byte_ = last;
@@ -39,6 +41,7 @@ FrameStatus KissReader::ReadFrame(ByteSource& file) {
         const std::uint8_t* run = p;
         while (run != end && *run != kFend && *run != kFesc) ++run;
         if (run != p) {
+          if (!in_frame) start = file.OffsetOf(p);
           in_frame = true;
           last = run[-1];
           if (pos < kFrameBufferSize) {
@@ -65,6 +68,7 @@ FrameStatus KissReader::ReadFrame(ByteSource& file) {
         file.Consume(p);
         return finish(FrameStatus::kComplete);
       }
+      if (!in_frame) start = file.OffsetOf(p - 1);
       in_frame = true;
       if (escape) {
         escape = false;

@@ -39,6 +39,8 @@ class KissReader {
   }
   // The frame read last broke the escape rules (FESC not followed by TFEND or TFESC).
   bool Malformed() const { return malformed_; }
+  // Offset in the stream of the first byte of the frame read last, after its opening FEND.
+  std::int64_t FrameStart() const { return frame_start_; }
   bool EscapePending() const { return escape_pending_; }
   int LastByte() const { return last_byte_; }
 
@@ -47,6 +49,7 @@ class KissReader {
  private:
   FrameBytes frame_buffer_{};
   std::int64_t frame_pos_ = 0;
+  std::int64_t frame_start_ = 0;
   bool escape_pending_ = false;
   bool malformed_ = false;
   int last_byte_ = 0;

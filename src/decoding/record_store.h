@@ -23,7 +23,7 @@ class RecordStore {
   const TelemetryRecord& Records(std::int64_t i) const { return Slot(i - 1); }
   TelemetryRecord& Records(std::int64_t i) { return Slot(i - 1); }
 
-  // Appends a record at RecordCount() + 1 and returns it, with empty time and zero values.
+  // Appends a record at RecordCount() + 1 and returns it, with time 0 and zero values.
   TelemetryRecord& Append();
 
   // Starts a new batch: RecordCount() becomes 0 and the earlier records are gone.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "decoding/telemetry_record.h"
+
 namespace oribi2 {
 
 // Milliseconds: a reception stamp is given in them, and 64 bits of them reach far past any
@@ -25,6 +27,10 @@ class TimeSource {
   virtual ~TimeSource() = default;
   virtual TimePoint Now() = 0;
   virtual std::string Format(TimePoint time) = 0;
+  // A record's time text, the same whether a reception stamp or the clock gave the time.
+  std::string Text(RecordTime time) {
+    return Format(TimePoint(std::chrono::milliseconds(time.Millis())));
+  }
 };
 
 // The record time text of both front ends: local time in the system's zone, written as the

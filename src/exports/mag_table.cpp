@@ -7,9 +7,10 @@
 
 namespace oribi2 {
 
-std::string MagTableLine(const TelemetryRecord& record, char decimal_separator) {
+std::string MagTableLine(std::string_view time_text, const TelemetryRecord& record,
+                         char decimal_separator) {
   const auto& v = record.values;
-  std::string line = record.timestamp;
+  std::string line(time_text);
   // Nanotesla in the record, microtesla in the table.
   for (int ch : {channel::kMagnetometerX, channel::kMagnetometerY, channel::kMagnetometerZ,
                  channel::kMagneticField}) {
@@ -22,11 +23,13 @@ std::string MagTableLine(const TelemetryRecord& record, char decimal_separator) 
 }
 
 WriteResult WriteMagTable(const std::filesystem::path& current_file, const RecordStore& store,
-                          std::int64_t count, char decimal_separator, const BatchLogs& logs) {
+                          std::int64_t count, TimeSource& time, char decimal_separator,
+                          const BatchLogs& logs) {
   TextFileWriter out(DerivedOutputPath(current_file, kMagSuffix), logs);
   out.WriteLine(kMagTableHeader);
   for (std::int64_t i = 1; i <= count && out.ok(); ++i) {
-    out.WriteLine(MagTableLine(store.Records(i), decimal_separator));
+    const TelemetryRecord& record = store.Records(i);
+    out.WriteLine(MagTableLine(time.Text(record.time), record, decimal_separator));
   }
   return out.Commit();
 }

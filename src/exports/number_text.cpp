@@ -163,6 +163,105 @@ std::string GeneralNumberText(double value, char decimal_separator) {
   return out;
 }
 
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// a * b as p + err exactly (Dekker), without relying on a fused multiply-add.
+void TwoProduct(double a, double b, double& p, double& err) {
+  constexpr double kSplitter = 134217729.0;  // 2^27 + 1
+  auto split = [](double x, double& hi, double& lo) {
+    const double c = kSplitter * x;
+    hi = c - (c - x);
+    lo = x - hi;
+  };
+  double ah = 0, al = 0, bh = 0, bl = 0;
+  split(a, ah, al);
+  split(b, bh, bl);
+  p = a * b;
+  err = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+}
+
+// The 15 significant digits of `magnitude` (as an integer in [10^14, 10^15)) and its decimal
+// exponent, when they can be told without the decimal form: false for the rare value next to a
+// half of the last digit, and outside 10^-8 to 10^15.
+bool FastDigits15(double magnitude, std::uint64_t& digits, int& exponent) {
+  if (!(magnitude >= 1e-8 && magnitude < 1e15)) return false;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int binary_exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+  // floor(binary_exponent * log10(2)): the value lies in [10^e, 10^(e + 2)).
+  const int estimate = (binary_exponent * 78913) >> 18;
+  int k = 14 - estimate;  // the power of ten that brings the value to 15 integer digits
+  if (k > 22) k = 22;
+  if (k >= 1 && magnitude * kPowersOfTen[static_cast<std::size_t>(k)] >= 1e15) --k;
+  if (k < 0) return false;
+  double scaled = 0;
+  double err = 0;
+  TwoProduct(magnitude, kPowersOfTen[static_cast<std::size_t>(k)], scaled, err);
+  if (!(scaled >= 1e14 && scaled < 1e15)) return false;
+  // Truncation is floor here, and inline where std::floor is a call.
+  const auto whole_digits = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled));
+  const auto whole = static_cast<double>(whole_digits);
+  // Both exact: `scaled` is below 2^53, so its fraction is a double, and err is tiny.
+  const double above_half = (scaled - whole - 0.5) + err;
+  if (std::fabs(above_half) < 1e-6) return false;
+  digits = whole_digits + (above_half > 0 ? 1 : 0);
+  if (digits >= 1000000000000000ull) return false;
+  exponent = 14 - k;
+  return true;
+}
+
+}  // namespace
+
+char* WriteGeneralNumberTextFast(char* out, double value, char decimal_separator) {
+  if (value == 0) {
+    *out = '0';
+    return out + 1;
+  }
+  const double magnitude = std::fabs(value);
+  char* p = out;
+  if (value < 0) *p++ = '-';
+  // Counters and other whole values below 10^15 are exact in their integer form.
+  if (magnitude < 1e15) {
+    const auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(magnitude));
+    if (static_cast<double>(whole) == magnitude) return std::to_chars(p, p + 16, whole).ptr;
+  }
+  std::uint64_t digits = 0;
+  int exponent = 0;
+  if (!FastDigits15(magnitude, digits, exponent)) return nullptr;
+  char text[16];
+  std::to_chars(text, text + sizeof text, digits);  // 15 digits
+  int n = kSignificantDigits;
+  while (text[n - 1] == '0') --n;
+  if (exponent < 0) {
+    *p++ = '0';
+    *p++ = decimal_separator;
+    for (int i = 0; i < -exponent - 1; ++i) *p++ = '0';
+    std::memcpy(p, text, static_cast<std::size_t>(n));
+    return p + n;
+  }
+  const int integer_digits = exponent + 1;
+  for (int i = 0; i < integer_digits; ++i) *p++ = i < n ? text[i] : '0';
+  if (n > integer_digits) {
+    *p++ = decimal_separator;
+    std::memcpy(p, text + integer_digits, static_cast<std::size_t>(n - integer_digits));
+    p += n - integer_digits;
+  }
+  return p;
+}
+
+void AppendGeneralNumberText(std::string& out, double value, char decimal_separator) {
+  char text[kGeneralNumberTextFastRoom];
+  if (const char* end = WriteGeneralNumberTextFast(text, value, decimal_separator)) {
+    out.append(text, static_cast<std::size_t>(end - text));
+  } else {
+    out += GeneralNumberText(value, decimal_separator);
+  }
+}
+
 char* WriteFixedTextFast(char* out, double value, char decimal_separator) {
   std::uint64_t cents = 0;
   if (!FastCents(value, cents)) return nullptr;

@@ -14,6 +14,15 @@ namespace oribi2 {
 // never in exponent form and never "-0": 50, -0.366108, 0.000001.
 std::string GeneralNumberText(double value, char decimal_separator);
 
+// Appends the same text as GeneralNumberText to `out`, most values without going through the
+// 15-digit decimal form.
+void AppendGeneralNumberText(std::string& out, double value, char decimal_separator);
+// Room that WriteGeneralNumberTextFast needs at `out`.
+inline constexpr std::size_t kGeneralNumberTextFastRoom = 32;
+// Writes the general number text at `out` and returns its end when the value takes the fast
+// path (most values from 10^-8 to 10^15); otherwise returns null.
+char* WriteGeneralNumberTextFast(char* out, double value, char decimal_separator);
+
 // Exactly two decimals: the value's 15-significant-digit decimal form rounded half away from
 // zero (2.675 gives 2.68, -0.015 gives -0.02); zero is written 0.00, never -0.00.
 std::string FixedText(double value, char decimal_separator);

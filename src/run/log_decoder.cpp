@@ -35,9 +35,16 @@ bool LogDecoder::DecodeLogFile(const std::filesystem::path& path) {
     }
     // The file now read, whatever the queue knew of it.
     batch_logs_.Add(path);
+    if (keep_origins_) origins_.StartLog(path);
     do {
       const FrameStatus status = decoder_.Reader().ReadFrame(file);
-      if (status != FrameStatus::kSkipped && decoder_.AcceptFrame(status)) lenient = true;
+      if (status != FrameStatus::kSkipped && decoder_.AcceptFrame(status)) {
+        lenient = true;
+        if (keep_origins_) {
+          const KissReader& reader = decoder_.Reader();
+          origins_.Add(reader.FrameStart(), BeaconHash(reader.FrameBuffer()));
+        }
+      }
       for (DecodeRunListener* l : listeners_) l->FrameDone();
       if (abandon_) {
         fail("abandoned", "the program is ending");
@@ -48,13 +55,15 @@ bool LogDecoder::DecodeLogFile(const std::filesystem::path& path) {
     if (file.Error() && fail("read error", file.Error().message())) return end_run(false);
   }
 
-  const WriteResult table =
-      WriteTelemetryTable(path, Store(), RecordCount(), decimal_separator_, batch_logs_);
-  if (table.ok()) {
-    last_run_.table = table.path;
-  } else {
-    last_run_.failures.push_back({table.path, "not written", table.error.message()});
-    if (!lenient) return end_run(false);
+  if (write_tables_) {
+    const WriteResult table =
+        WriteTelemetryTable(path, Store(), RecordCount(), decimal_separator_, batch_logs_);
+    if (table.ok()) {
+      last_run_.table = table.path;
+    } else {
+      last_run_.failures.push_back({table.path, "not written", table.error.message()});
+      if (!lenient) return end_run(false);
+    }
   }
 
   last_run_.counts = decoder_.Counts();

@@ -8,6 +8,7 @@
 
 #include "decoding/acceptance.h"
 #include "decoding/decoder.h"
+#include "decoding/record_origins.h"
 #include "decoding/time_source.h"
 #include "exports/batch_logs.h"
 
@@ -50,11 +51,20 @@ class LogDecoder {
   explicit LogDecoder(TimeSource* time = nullptr) : decoder_(time) {}
 
   const Decoder& decoder() const { return decoder_; }
+  TimeSource& Time() const { return decoder_.Time(); }
   const RecordStore& Store() const { return decoder_.Store(); }
   std::int64_t RecordCount() const { return decoder_.RecordCount(); }
   const TelemetryRecord& Records(std::int64_t i) const { return decoder_.Records(i); }
   // Starts a batch: RecordCount() becomes 0. Only whoever starts a batch calls it.
-  void StartBatch() { decoder_.StartBatch(); }
+  void StartBatch() {
+    decoder_.StartBatch();
+    origins_.Clear();
+  }
+
+  // Whether runs note where each record came from and the hash of its beacon (Origins()), for
+  // the analysis table. Off by default: it costs memory per record. Set before a batch.
+  void KeepRecordOrigins(bool keep) { keep_origins_ = keep; }
+  const RecordOrigins& Origins() const { return origins_; }
 
   // The logs of the batch, queued ones included, which no output may replace. They hold until
   // the next call, for the exports after the batch too; every log a run reads joins them.
@@ -62,6 +72,10 @@ class LogDecoder {
     batch_logs_ = BatchLogs(logs);
   }
   const BatchLogs& Logs() const { return batch_logs_; }
+
+  // Whether each run writes its log's table (on by default). Without the tables a batch costs
+  // time in proportion to its records, not to the square of its logs.
+  void WriteTables(bool write) { write_tables_ = write; }
 
   // Decimal separator of the number texts in the files a run writes.
   void SetDecimalSeparator(char separator) { decimal_separator_ = separator; }
@@ -81,6 +95,9 @@ class LogDecoder {
 
  private:
   Decoder decoder_;
+  RecordOrigins origins_;
+  bool keep_origins_ = false;
+  bool write_tables_ = true;
   char decimal_separator_ = '.';
   std::vector<DecodeRunListener*> listeners_;
   RunReport last_run_;

@@ -1,5 +1,10 @@
 #include "ui/file_commands.h"
 
+#include <QFileDialog>
+
+#include "exports/analysis_table.h"
+#include "exports/output_path.h"
+
 #include "exports/mag_table.h"
 #include "exports/tlm_report.h"
 #include "ui/main_window.h"
@@ -45,8 +50,37 @@ void FileCommands::WriteMagTableFile() {
   const LogDecoder& decoder = window_.decoder();
   const WriteResult table =
       WriteMagTable(ToPath(open_.CurrentFile()), decoder.Store(), decoder.RecordCount(),
-                    window_.DecimalSeparator(), decoder.Logs());
+                    decoder.Time(), window_.DecimalSeparator(), decoder.Logs());
   if (!table.ok()) window_.ShowStatus(NotWrittenText(table));
+}
+
+void FileCommands::WriteAnalysisTableFile() {
+  if (open_.CurrentFile().isEmpty()) {
+    window_.ShowStatus(kNoInputFile);
+    return;
+  }
+  if (save_dialog_ == nullptr) return;
+  const QString chosen = save_dialog_->ChooseSavePath(
+      ToQString(DerivedOutputPath(ToPath(open_.CurrentFile()), kAnalysisSuffix)));
+  if (chosen.isEmpty()) return;
+  const LogDecoder& decoder = window_.decoder();
+  const WriteResult table =
+      WriteAnalysisTable(ToPath(chosen), decoder.Store(), decoder.RecordCount(),
+                         decoder.Origins(), /*dedupe=*/false, decoder.Logs());
+  window_.ShowStatus(table.ok() ? ToQString(table.path) + QStringLiteral(" written")
+                                : NotWrittenText(table));
+}
+
+QString QtSaveDialog::ChooseSavePath(const QString& proposed) {
+  QFileDialog dialog(parent_, QStringLiteral("Write Analysis Table"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters({QStringLiteral("CSV Files (*.csv)"), QStringLiteral("All Files (*)")});
+  dialog.setDefaultSuffix(QStringLiteral("csv"));
+  dialog.selectFile(proposed);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
 }
 
 }  // namespace oribi2::ui

@@ -101,6 +101,9 @@ void MainWindow::BuildMenus() {
   write_report_action_->setObjectName(QStringLiteral("WriteReportAction"));
   write_mag_table_action_ = export_menu_->addAction(QStringLiteral("Write Mag File"));
   write_mag_table_action_->setObjectName(QStringLiteral("WriteMagTableAction"));
+  write_analysis_table_action_ =
+      export_menu_->addAction(QStringLiteral("Write Analysis Table\u2026"));
+  write_analysis_table_action_->setObjectName(QStringLiteral("WriteAnalysisTableAction"));
   // A command on the bar itself, without a drop-down.
   about_action_ = bar->addAction(QStringLiteral("Info"));
   about_action_->setObjectName(QStringLiteral("AboutAction"));
@@ -143,6 +146,8 @@ void MainWindow::ConnectMenus() {
           [this] { commands_->Files().WriteReportFile(); });
   connect(write_mag_table_action_, &QAction::triggered, this,
           [this] { commands_->Files().WriteMagTableFile(); });
+  connect(write_analysis_table_action_, &QAction::triggered, this,
+          [this] { commands_->Files().WriteAnalysisTableFile(); });
 }
 
 void MainWindow::BuildClientArea() {

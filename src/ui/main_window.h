@@ -139,6 +139,7 @@ class MainWindow : public QMainWindow {
   QMenu* export_menu_ = nullptr;
   QAction* write_report_action_ = nullptr;
   QAction* write_mag_table_action_ = nullptr;
+  QAction* write_analysis_table_action_ = nullptr;
   QAction* about_action_ = nullptr;
   QAction* go_to_record_action_ = nullptr;
   QMenu* chart_menu_ = nullptr;

@@ -6,10 +6,13 @@ namespace oribi2::ui {
 
 WindowCommands::WindowCommands(MainWindow& window)
     : dialog_(&window),
+      save_dialog_(&window),
       open_(window, &dialog_),
       view_(window),
-      files_(window, open_),
+      files_(window, open_, &save_dialog_),
       chart_(window) {
+  // The analysis table says where each record came from.
+  window.decoder().KeepRecordOrigins(true);
   window.decoder().AddRunListener(&open_);
   window.decoder().AddRunListener(&view_);
 }

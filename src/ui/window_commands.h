@@ -23,6 +23,7 @@ class WindowCommands {
 
  private:
   QtFileDialog dialog_;
+  QtSaveDialog save_dialog_;
   OpenCommand open_;
   RecordView view_;
   FileCommands files_;

@@ -109,6 +109,8 @@ TEST_F(BatchToolTest, UsageErrors) {
       {{"--report", "0", log}, "--report needs a record number"},
       {{"--report", "3x", log}, "--report needs a record number"},
       {{"--decimal-separator", "ab", log}, "--decimal-separator needs one character of one byte"},
+      {{"--dedupe", log}, "--dedupe needs --export"},
+      {{log, "--export"}, "--export needs a file"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), kExitUsage) << c.message;
@@ -304,6 +306,113 @@ TEST_F(BatchToolTest, ControlCharactersInANameAreEscaped) {
   EXPECT_NE(out.find("pass\\n2\\x1b.kss: 2 records appended"), std::string::npos) << out;
   EXPECT_NE(err_.str().find("gone\\r.kss: cannot open: "), std::string::npos) << err_.str();
   EXPECT_EQ(err_.str().find('\r'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace oribi2
+
+namespace oribi2 {
+namespace {
+
+// Splits the analysis table into lines (LF) and fields (none of these is quoted).
+std::vector<std::vector<std::string>> CsvRows(const std::filesystem::path& path) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(testing::ReadFile(path));
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos;
+         start = comma + 1) {
+      fields.push_back(line.substr(start, comma - start));
+    }
+    fields.push_back(line.substr(start));
+    rows.push_back(std::move(fields));
+  }
+  return rows;
+}
+
+class AnalysisExportTest : public BatchToolTest {
+ protected:
+  // The same pass as heard by two stations: the second log lacks some of the beacons and
+  // holds other stations' frames between them.
+  void MakePassOfTwoStations() {
+    loggen::PassOptions options;
+    options.beacons = 20;
+    options.timestamps = true;
+    testing::WriteFile(dir_ / "north.kss", loggen::GeneratePass(options));
+    options.other_stations = true;
+    options.drop_every = 4;
+    testing::WriteFile(dir_ / "south.kss", loggen::GeneratePass(options));
+  }
+};
+
+TEST_F(AnalysisExportTest, TwoStationsOfOnePassGiveEveryBeaconOnceAfterDedupe) {
+  MakePassOfTwoStations();
+  const std::string north = (dir_ / "north.kss").string();
+  const std::string south = (dir_ / "south.kss").string();
+  const std::string all = (dir_ / "all.csv").string();
+
+  ASSERT_EQ(Run({"--export", all, north, south}), kExitOk) << err_.str();
+  auto rows = CsvRows(all);
+  ASSERT_EQ(rows.size(), 1u + 20 + 15);
+  EXPECT_EQ(rows[0][0], "utc_time");
+  // The first reception stamp, a little after the pass's start at 10:21:00.
+  EXPECT_EQ(rows[1][0].rfind("2024-03-15T10:21:00.", 0), 0u) << rows[1][0];
+  EXPECT_EQ(rows[1][1], "received");
+  EXPECT_EQ(rows[21][2], "south.kss");
+  // The second station's first beacon is the first station's second.
+  EXPECT_EQ(rows[21][4], "2");
+  // Log and offset lead back to the frame: right after its opening FEND, the KISS data command
+  // and the AX.25 destination.
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::string bytes = testing::ReadFile(dir_ / rows[i][2]);
+    const std::size_t offset = std::stoul(rows[i][3]);
+    ASSERT_LT(offset + 2, bytes.size());
+    EXPECT_EQ(static_cast<unsigned char>(bytes[offset - 1]), 0xC0) << i;
+    EXPECT_EQ(bytes[offset], '\0') << i;
+    EXPECT_EQ(static_cast<unsigned char>(bytes[offset + 1]), 'C' << 1) << i;
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "south.csv"));
+
+  ASSERT_EQ(Run({"--export", all, "--dedupe", north, south}), kExitOk) << err_.str();
+  rows = CsvRows(all);
+  ASSERT_EQ(rows.size(), 1u + 20);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i][2], "north.kss");
+    EXPECT_EQ(rows[i][4], "");
+    if (i > 1) {
+      EXPECT_LT(rows[i - 1][0], rows[i][0]) << "in order";
+    }
+  }
+}
+
+TEST_F(AnalysisExportTest, NoTablesStillWritesTheOtherOutputs) {
+  const std::string first = MakeLog("a.kss", 3);
+  const std::string second = MakeLog("b.kss", 2);
+  const std::string all = (dir_ / "all.csv").string();
+  ASSERT_EQ(Run({"--no-tables", "--mag", "--report", "1", "--export", all, first, second}),
+            kExitOk)
+      << err_.str();
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "a.csv"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "b.csv"));
+  EXPECT_EQ(ReadCrLfLines(dir_ / "b_mag.csv").size(), 6u);
+  EXPECT_EQ(ReadCrLfLines(dir_ / "b.tlm").size(), 17u);
+  EXPECT_EQ(CsvRows(all).size(), 6u);
+}
+
+TEST_F(AnalysisExportTest, TheExportIsNeverWrittenOverALog) {
+  const std::string log = MakeLog("a.kss", 3);
+  const std::string before = testing::ReadFile(log);
+  EXPECT_EQ(Run({"--export", log, log}), kExitFailed);
+  EXPECT_NE(err_.str().find("it is a log of this batch"), std::string::npos) << err_.str();
+  EXPECT_EQ(testing::ReadFile(log), before);
+}
+
+TEST_F(AnalysisExportTest, HelpDocumentsTheOptions) {
+  ASSERT_EQ(Run({"--help"}), kExitOk);
+  for (const char* option : {"--export FILE", "--dedupe", "--no-tables"}) {
+    EXPECT_NE(out_.str().find(option), std::string::npos) << option;
+  }
 }
 
 }  // namespace

@@ -191,8 +191,9 @@ TEST(AcceptanceTest, RecordsCarryTheTimeTheyWereDecoded) {
   clock.Advance(std::chrono::seconds(61));
   Feed(decoder, Kiss(Beacon("ORIBI2", kSsid0, 0, 8)));
   ASSERT_EQ(decoder.RecordCount(), 2);
-  EXPECT_EQ(decoder.Records(1).timestamp, "2014-03-05 10:15:30");
-  EXPECT_EQ(decoder.Records(2).timestamp, "2014-03-05 10:16:31");
+  EXPECT_EQ(clock.Text(decoder.Records(1).time), "2014-03-05 10:15:30");
+  EXPECT_EQ(clock.Text(decoder.Records(2).time), "2014-03-05 10:16:31");
+  EXPECT_FALSE(decoder.Records(1).time.FromStamp());
   EXPECT_EQ(decoder.Records(1).values[0], 7);
   EXPECT_EQ(decoder.Records(2).values[0], 8);
 }
@@ -207,9 +208,10 @@ TEST(ReceptionStampTest, StampsOnlyTheNextRecord) {
   EXPECT_EQ(Feed(decoder, stream), (std::vector<bool>{false, true, true}));
   ASSERT_EQ(decoder.RecordCount(), 2);
   const TimePoint stamp{std::chrono::milliseconds(kStampMillis)};
-  EXPECT_EQ(decoder.Records(1).timestamp, clock.Format(stamp));
-  EXPECT_EQ(decoder.Records(1).timestamp, "2023-11-12 00:07:44");
-  EXPECT_EQ(decoder.Records(2).timestamp, "2014-03-05 10:15:30");
+  EXPECT_EQ(decoder.Records(1).time, RecordTime(stamp.time_since_epoch().count(), true));
+  EXPECT_EQ(clock.Text(decoder.Records(1).time), "2023-11-12 00:07:44");
+  EXPECT_EQ(decoder.Records(2).time, RecordTime(1394014530000, false));
+  EXPECT_EQ(clock.Text(decoder.Records(2).time), "2014-03-05 10:15:30");
   EXPECT_EQ(decoder.Counts().rejected_command9, 1);
 }
 
@@ -235,7 +237,8 @@ TEST(ReceptionStampTest, FramesThatDoNotStamp) {
     Decoder decoder(&clock);
     Feed(decoder, c.stream);
     ASSERT_EQ(decoder.RecordCount(), 1);
-    EXPECT_EQ(decoder.Records(1).timestamp, "2014-03-05 10:15:30");
+    EXPECT_EQ(clock.Text(decoder.Records(1).time), "2014-03-05 10:15:30");
+    EXPECT_FALSE(decoder.Records(1).time.FromStamp());
   }
 }
 
@@ -260,7 +263,8 @@ TEST(ReceptionStampTest, RangeEdges) {
     Decoder decoder(&clock);
     Feed(decoder, Join({Kiss(StampFrame(c.millis)), Kiss(Beacon())}));
     ASSERT_EQ(decoder.RecordCount(), 1);
-    EXPECT_EQ(decoder.Records(1).timestamp, c.timestamp);
+    EXPECT_EQ(clock.Text(decoder.Records(1).time), c.timestamp);
+    EXPECT_EQ(decoder.Records(1).time.FromStamp(), c.out_of_range == 0);
     EXPECT_EQ(decoder.Counts().stamps_out_of_range, c.out_of_range);
     EXPECT_EQ(decoder.Counts().rejected_command9, 1);
   }
@@ -291,13 +295,13 @@ TEST(RecordStoreTest, GrowsPastTenThousandAndStartsAgain) {
 TEST(RecordStoreTest, AppendAfterResetIsEmpty) {
   RecordStore store;
   TelemetryRecord& r = store.Append();
-  r.timestamp = "old";
+  r.time = RecordTime(1394014530000, true);
   r.values[3] = 5;
   store.Reset();
   EXPECT_EQ(store.RecordCount(), 0);
   const TelemetryRecord& fresh = store.Append();
   EXPECT_EQ(store.RecordCount(), 1);
-  EXPECT_TRUE(fresh.timestamp.empty());
+  EXPECT_EQ(fresh.time, RecordTime());
   EXPECT_EQ(fresh.values[3], 0);
 }
 

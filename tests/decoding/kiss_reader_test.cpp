@@ -262,3 +262,26 @@ TEST(KissReaderTest, RandomFramesRoundTrip) {
 
 }  // namespace
 }  // namespace oribi2
+
+namespace oribi2 {
+namespace {
+
+// Where each frame's first byte lies in the stream, whatever the blocks the stream comes in:
+// a frame that opens with an escape starts at its FESC.
+TEST(KissReaderTest, FrameStartIsTheOffsetOfTheFirstByteAfterTheFend) {
+  const Bytes stream = {A, C0, C0, DB, DC, B, C0, C0, C0, A, B, C0, B};
+  for (const std::size_t block : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
+    KissReader reader;
+    MemorySource whole(stream);
+    ChunkedSource chunked(stream, block);
+    ByteSource& src = block == 0 ? static_cast<ByteSource&>(whole) : chunked;
+    std::vector<std::int64_t> starts;
+    do {
+      if (reader.ReadFrame(src) != FrameStatus::kSkipped) starts.push_back(reader.FrameStart());
+    } while (!src.EndReached());
+    EXPECT_EQ(starts, (std::vector<std::int64_t>{0, 3, 9, 12})) << "block " << block;
+  }
+}
+
+}  // namespace
+}  // namespace oribi2

@@ -11,12 +11,14 @@ namespace oribi2 {
 namespace {
 
 namespace fs = std::filesystem;
+using oribi2::testing::FixedTimeSource;
 using oribi2::testing::ReadFile;
 using oribi2::testing::TempDir;
 
-TelemetryRecord MagRecord(std::string time, double x, double y, double z, double f, double dir) {
+TelemetryRecord MagRecord(std::int64_t unix_seconds, double x, double y, double z, double f,
+                          double dir) {
   TelemetryRecord r;
-  r.timestamp = std::move(time);
+  r.time = RecordTime(unix_seconds * 1000, false);
   r.values[22] = x;
   r.values[23] = y;
   r.values[24] = z;
@@ -28,18 +30,21 @@ TelemetryRecord MagRecord(std::string time, double x, double y, double z, double
 
 TEST(MagTableTest, LineOfOneRecord) {
   struct Case {
+    std::string time;
     TelemetryRecord record;
     char separator;
     std::string line;
   };
   const Case cases[] = {
-      {MagRecord("05.03.2014 10:15:30", -30000, 0, 40000, 50000, 180), '.',
+      {"05.03.2014 10:15:30", MagRecord(0, -30000, 0, 40000, 50000, 180), '.',
        "05.03.2014 10:15:30;-30;0;40;50;180"},
-      {MagRecord("t", -12340, 5, 410, 13028.5, 290.5), '.', "t;-12.34;0.005;0.41;13.0285;290.5"},
-      {MagRecord("t", -12340, 5, 410, 13028.5, 290.5), ',', "t;-12,34;0,005;0,41;13,0285;290,5"},
+      {"t", MagRecord(0, -12340, 5, 410, 13028.5, 290.5), '.',
+       "t;-12.34;0.005;0.41;13.0285;290.5"},
+      {"t", MagRecord(0, -12340, 5, 410, 13028.5, 290.5), ',',
+       "t;-12,34;0,005;0,41;13,0285;290,5"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MagTableLine(c.record, c.separator), c.line);
+    EXPECT_EQ(MagTableLine(c.time, c.record, c.separator), c.line);
   }
 }
 
@@ -47,34 +52,35 @@ class MagTableFileTest : public ::testing::Test {
  protected:
   TempDir dir_;
   RecordStore store_;
+  FixedTimeSource clock_;
   fs::path log_ = dir_ / "pass1.kss";
 };
 
 TEST_F(MagTableFileTest, HeaderAndOneLinePerRecord) {
-  store_.Append() = MagRecord("05.03.2014 10:15:30", -30000, 0, 40000, 50000, 180);
-  store_.Append() = MagRecord("05.03.2014 10:15:40", 1000, 2000, 3000, 3741.6573867739, 63.4);
-  store_.Append() = MagRecord("not in the batch", 1, 1, 1, 1, 1);
+  store_.Append() = MagRecord(1394014530, -30000, 0, 40000, 50000, 180);
+  store_.Append() = MagRecord(1394014540, 1000, 2000, 3000, 3741.6573867739, 63.4);
+  store_.Append() = MagRecord(0, 1, 1, 1, 1, 1);  // not in the batch
 
-  const WriteResult result = WriteMagTable(log_, store_, 2, '.', BatchLogs({log_}));
+  const WriteResult result = WriteMagTable(log_, store_, 2, clock_, '.', BatchLogs({log_}));
 
   EXPECT_EQ(result.path, dir_ / "pass1_mag.csv");
   EXPECT_TRUE(result.ok());
   EXPECT_EQ(ReadFile(dir_ / "pass1_mag.csv"),
             "timestamp;mag_x;mag_y;mag_z;f;dir\r\n"
-            "05.03.2014 10:15:30;-30;0;40;50;180\r\n"
-            "05.03.2014 10:15:40;1;2;3;3.7416573867739;63.4\r\n");
+            "2014-03-05 10:15:30;-30;0;40;50;180\r\n"
+            "2014-03-05 10:15:40;1;2;3;3.7416573867739;63.4\r\n");
 }
 
 TEST_F(MagTableFileTest, BatchWithoutRecordsGivesTheHeaderAlone) {
   oribi2::testing::WriteFile(dir_ / "pass1_mag.csv", std::string(5000, 'z'));
 
-  EXPECT_TRUE(WriteMagTable(log_, store_, 0, ',', BatchLogs({log_})).ok());
+  EXPECT_TRUE(WriteMagTable(log_, store_, 0, clock_, ',', BatchLogs({log_})).ok());
 
   EXPECT_EQ(ReadFile(dir_ / "pass1_mag.csv"), "timestamp;mag_x;mag_y;mag_z;f;dir\r\n");
 }
 
 TEST_F(MagTableFileTest, FailureIsReported) {
-  const WriteResult result = WriteMagTable(dir_ / "gone" / "pass1.kss", store_, 0, '.',
+  const WriteResult result = WriteMagTable(dir_ / "gone" / "pass1.kss", store_, 0, clock_, '.',
                                            BatchLogs({dir_ / "gone" / "pass1.kss"}));
   EXPECT_EQ(result.error.message(), "No such file or directory");
 }

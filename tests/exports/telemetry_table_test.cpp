@@ -38,7 +38,7 @@ class TableFileTest : public ::testing::Test {
     r.values[7] = 695.416728 - 1281 * 0.543156;  // about -0.366108, as decoded
     r.values[28] = 1e6 / 3;
     // Time and the computed channels are not in the table.
-    r.timestamp = "05.03.2014 10:15:30";
+    r.time = RecordTime(1394014530000, true);
     r.values[29] = 999;
     r.values[30] = 888;
     store_.Append().values[1] = 86400000;

@@ -159,7 +159,7 @@ TEST_F(DecodeLogFileTest, BatchTablesHoldAllRecordsSoFar) {
   EXPECT_EQ(TableFirstFields(dir_ / "second.csv"),
             (std::vector<std::string>{"1.00", "2.00", "3.00", "4.00", "5.00"}));
   // The time text comes from the decoder's clock.
-  EXPECT_EQ(decoder_.Records(5).timestamp, clock_.Format(clock_.Now()));
+  EXPECT_EQ(clock_.Text(decoder_.Records(5).time), clock_.Format(clock_.Now()));
 }
 
 TEST_F(DecodeLogFileTest, SameStemTableReplacedByTheLaterRun) {

@@ -116,9 +116,9 @@ TEST(RecordTimesTest, TheWindowAndTheBatchToolWriteTheSame) {
     EXPECT_EQ(window, ReadFile(dir / "batch" / name));
   }
   const auto lines = ReadCrLfLines(dir / "window" / "pass_mag.csv");
-  EXPECT_EQ(lines[1].substr(0, decoder.Records(1).timestamp.size() + 1),
-            decoder.Records(1).timestamp + ";");
-  EXPECT_NE(decoder.Records(1).timestamp, decoder.Records(2).timestamp);
+  const std::string first = decoder.Time().Text(decoder.Records(1).time);
+  EXPECT_EQ(lines[1].substr(0, first.size() + 1), first + ";");
+  EXPECT_NE(first, decoder.Time().Text(decoder.Records(2).time));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "exports/tlm_report.h"
 #include "ui/qt_paths.h"
@@ -60,6 +61,31 @@ TEST_F(FileCommandsTest, TheMagTableHoldsTheBatchAndLeavesTheStatusLine) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "timestamp;mag_x;mag_y;mag_z;f;dir");
   EXPECT_EQ(StatusLine()->text(), "before");
+}
+
+TEST_F(FileCommandsTest, TheAnalysisTableGoesWhereTheSaveDialogSays) {
+  ui::FixedSaveDialog cancel;
+  Files().SetSaveDialog(&cancel);
+  Files().WriteAnalysisTableFile();
+  EXPECT_EQ(StatusLine()->text(), "no input file");
+  EXPECT_EQ(cancel.Proposed(), "") << "no dialog without an input file";
+
+  OpenLog("pass1.kss", 3);
+  window_->ShowStatus("before");
+  Files().WriteAnalysisTableFile();
+  EXPECT_EQ(cancel.Proposed(), ui::ToQString(dir_ / "pass1_analysis.csv"));
+  EXPECT_EQ(StatusLine()->text(), "before");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "pass1_analysis.csv"));
+
+  const auto path = dir_ / "chosen.csv";
+  ui::FixedSaveDialog choose(ui::ToQString(path));
+  Files().SetSaveDialog(&choose);
+  Files().WriteAnalysisTableFile();
+  EXPECT_EQ(StatusLine()->text(), ui::ToQString(path) + " written");
+  const std::string text = ReadFile(path);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
+  EXPECT_EQ(text.rfind("utc_time,time_source,log,frame_offset,duplicate_of,", 0), 0u);
+  EXPECT_NE(text.find(",decoded,pass1.kss,1,,"), std::string::npos) << text;
 }
 
 TEST_F(FileCommandsTest, AFileThatCannotBeWrittenIsReported) {

@@ -125,7 +125,7 @@ TEST_F(OpenCommandTest, CancelAfterABatchDecodesTheSameFilesAgainAsANewBatch) {
   clock_.Advance(std::chrono::seconds(3600));
   Open().OpenLogs();  // cancelled
   EXPECT_EQ(decoder_.RecordCount(), 5);
-  EXPECT_EQ(decoder_.Records(1).timestamp, clock_.Format(clock_.Now())) << "decoded anew";
+  EXPECT_EQ(clock_.Text(decoder_.Records(1).time), clock_.Format(clock_.Now())) << "decoded anew";
   EXPECT_TRUE(Open().CurrentFile().endsWith("b.kss"));
 }
 

@@ -242,6 +242,7 @@ class PassBuilder {
       Count(FrameKind::kJunk);
     }
     for (std::int64_t slot = 0; slot < options_.beacons; ++slot) {
+      if (options_.drop_every > 0 && slot % options_.drop_every == 0) continue;
       WriteSlot(slot);
       if (buffer_.size() >= kFlushBytes) Flush();
     }

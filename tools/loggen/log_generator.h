@@ -100,6 +100,9 @@ struct PassOptions {
   bool awkward = false;         // damaged and unusual framing, see GeneratePass
   std::int64_t start_unix_millis = kDefaultStartUnixMillis;
   std::int64_t interval_ms = kDefaultIntervalMs;
+  // Above 0: beacons 0, n, 2n, ... are left out, so that the same pass with the same seed gives
+  // the log of a second station that heard most of the first one's beacons, byte for byte.
+  std::int64_t drop_every = 0;
 };
 
 // What a correct KISS reader sees in a generated pass.

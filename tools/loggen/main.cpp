@@ -14,7 +14,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: oribi2-loggen [--beacons N] [--seed S] [--other-stations] [--timestamps]\n"
-    "                     [--awkward] [--start-ms MS] [--interval-ms MS] --out FILE\n"
+    "                     [--awkward] [--start-ms MS] [--interval-ms MS] [--drop-every N]\n"
+    "                     --out FILE\n"
     "  --beacons N       spacecraft beacons in the pass (default 300)\n"
     "  --seed S          32-bit seed; the same seed gives the same file (default 1)\n"
     "  --other-stations  interleave frames of other stations\n"
@@ -22,6 +23,8 @@ constexpr std::string_view kUsage =
     "  --awkward         add damaged and unusual KISS framing\n"
     "  --start-ms MS     reception time of the first beacon, ms since 1970 UTC\n"
     "  --interval-ms MS  time between beacons (default 10000)\n"
+    "  --drop-every N    leave out beacons 0, N, 2N, ...: with the same seed, the pass as\n"
+    "                    a second station heard it\n"
     "  --out FILE        file to write\n";
 
 template <typename T>
@@ -86,6 +89,10 @@ int main(int argc, char** argv) {
       const auto n = ParseNumber<std::int64_t>(value);
       ok = n.has_value();
       if (ok) options.start_unix_millis = *n;
+    } else if (arg == "--drop-every") {
+      const auto n = ParseNumber<std::int64_t>(value);
+      ok = n.has_value() && *n >= 1;
+      if (ok) options.drop_every = *n;
     } else if (arg == "--interval-ms") {
       const auto n = ParseNumber<std::int64_t>(value);
       ok = n.has_value() && *n >= 100 && *n <= 86'400'000;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "decoding/record_origins.h"
+#include "decoding/record_store.h"
+#include "exports/batch_logs.h"
+#include "exports/write_result.h"
+
+namespace oribi2 {
+
+inline constexpr std::string_view kAnalysisSuffix = "_analysis.csv";
+
+// `unix_millis` as ISO 8601 in UTC with milliseconds: 2024-03-15T10:21:00.000Z. Computed from
+// the calendar, without the system's zone or locale.
+std::string IsoUtcText(std::int64_t unix_millis);
+
+// Appends `field` as a CSV field: as it is, or in double quotes (quotes doubled) when it holds
+// a comma, a quote, CR or LF.
+void AppendCsvField(std::string& out, std::string_view field);
+
+// The analysis table's header line, without its LF.
+std::string AnalysisTableHeader();
+
+// Writes records 1 to `count` of `store` at `path` as the analysis table: comma-separated,
+// "." in every number, LF line ends, one header line, then per record its UTC time and where
+// it came from, the first record with the same beacon, and all channels. `origins` tells where
+// each record came from; with `dedupe` a record whose beacon an earlier one has is left out.
+// Whole or not at all; never over any of `logs`.
+WriteResult WriteAnalysisTable(const std::filesystem::path& path, const RecordStore& store,
+                               std::int64_t count, const RecordOrigins& origins, bool dedupe,
+                               const BatchLogs& logs);
+
+}  // namespace oribi2
