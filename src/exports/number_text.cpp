@@ -167,8 +167,9 @@ char* WriteFixedTextFast(char* out, double value, char decimal_separator) {
   std::uint64_t cents = 0;
   if (!FastCents(value, cents)) return nullptr;
   // The text's length first, so that the digits go straight to their place.
+  // Compared, not divided: cents stay below 10^14.
   std::size_t digits = 3;  // at least "0", the separator's neighbours "00"
-  for (std::uint64_t rest = cents / 1000; rest != 0; rest /= 10) ++digits;
+  for (std::uint64_t bound = 1000; cents >= bound; bound *= 10) ++digits;
   const bool minus = value < 0 && cents != 0;
   char* const end = out + digits + 1 + (minus ? 1 : 0);
   WriteCentsBackwards(end, cents, value < 0, decimal_separator);
