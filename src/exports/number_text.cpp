@@ -1,6 +1,8 @@
 #include "exports/number_text.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -46,6 +48,27 @@ std::string NonFiniteText(double value) {
   if (std::isnan(value)) return "NaN";
   return value < 0 ? "-Infinity" : "Infinity";
 }
+
+constexpr std::uint64_t kPowersOfTen[] = {1,
+                                          10,
+                                          100,
+                                          1000,
+                                          10000,
+                                          100000,
+                                          1000000,
+                                          10000000,
+                                          100000000,
+                                          1000000000,
+                                          10000000000,
+                                          100000000000,
+                                          1000000000000,
+                                          10000000000000,
+                                          100000000000000,
+                                          1000000000000000,
+                                          10000000000000000,
+                                          100000000000000000,
+                                          1000000000000000000,
+                                          10000000000000000000u};
 
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -167,9 +190,11 @@ char* WriteFixedTextFast(char* out, double value, char decimal_separator) {
   std::uint64_t cents = 0;
   if (!FastCents(value, cents)) return nullptr;
   // The text's length first, so that the digits go straight to their place.
-  // Compared, not divided: cents stay below 10^14.
-  std::size_t digits = 3;  // at least "0", the separator's neighbours "00"
-  for (std::uint64_t bound = 1000; cents >= bound; bound *= 10) ++digits;
+  // Without a loop: the fields of a line differ in length, and a loop's end mispredicts.
+  // bit_width * 1233 / 4096 is log10 of the bit width's power of two, off by at most one.
+  const int estimate = (std::bit_width(cents) * 1233) >> 12;
+  const int exact = estimate + 1 - (cents < kPowersOfTen[estimate] ? 1 : 0);
+  const auto digits = static_cast<std::size_t>(std::max(exact, 3));  // at least "0.00"
   const bool minus = value < 0 && cents != 0;
   char* const end = out + digits + 1 + (minus ? 1 : 0);
   WriteCentsBackwards(end, cents, value < 0, decimal_separator);
