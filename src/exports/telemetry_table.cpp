@@ -47,8 +47,8 @@ void AppendTelemetryTableLine(std::string& block, const TelemetryRecord& record,
   block.append("\r\n");
 }
 
-TelemetryTableWriter::TelemetryTableWriter(const std::filesystem::path& log,
-                                           char decimal_separator, const BatchLogs& logs)
+TelemetryTableWriter::TelemetryTableWriter(const std::filesystem::path& log, char decimal_separator,
+                                           const BatchLogs& logs)
     : out_(DerivedOutputPath(log, kTableSuffix), logs), decimal_separator_(decimal_separator) {
   out_.WriteLine(TelemetryTableHeader());
 }
