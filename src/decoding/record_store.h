@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "decoding/telemetry_record.h"
@@ -22,6 +24,16 @@ class RecordStore {
   // Record i, 1 <= i <= RecordCount().
   const TelemetryRecord& Records(std::int64_t i) const { return Slot(i - 1); }
   TelemetryRecord& Records(std::int64_t i) { return Slot(i - 1); }
+
+  // Records i to at most i + n - 1 (1 <= i <= RecordCount(), n >= 1), as far as they lie next
+  // to each other in memory: at least record i. The span stays valid until Reset().
+  std::span<const TelemetryRecord> Contiguous(std::int64_t i, std::int64_t n) const {
+    const std::int64_t index = i - 1;
+    const std::int64_t room = index < kFirstChunkSize
+                                  ? kFirstChunkSize - index
+                                  : kChunkSize - (index - kFirstChunkSize) % kChunkSize;
+    return {&Slot(index), static_cast<std::size_t>(std::min(n, room))};
+  }
 
   // Appends a record at RecordCount() + 1 and returns it, with time 0 and zero values.
   TelemetryRecord& Append();

@@ -1,6 +1,8 @@
 #include "exports/number_text.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -46,6 +48,27 @@ std::string NonFiniteText(double value) {
   if (std::isnan(value)) return "NaN";
   return value < 0 ? "-Infinity" : "Infinity";
 }
+
+constexpr std::uint64_t kPowersOfTen[] = {1,
+                                          10,
+                                          100,
+                                          1000,
+                                          10000,
+                                          100000,
+                                          1000000,
+                                          10000000,
+                                          100000000,
+                                          1000000000,
+                                          10000000000,
+                                          100000000000,
+                                          1000000000000,
+                                          10000000000000,
+                                          100000000000000,
+                                          1000000000000000,
+                                          10000000000000000,
+                                          100000000000000000,
+                                          1000000000000000000,
+                                          10000000000000000000u};
 
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -165,7 +188,7 @@ std::string GeneralNumberText(double value, char decimal_separator) {
 
 namespace {
 
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+constexpr double kDoublePowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
@@ -196,11 +219,11 @@ bool FastDigits15(double magnitude, std::uint64_t& digits, int& exponent) {
   const int estimate = (binary_exponent * 78913) >> 18;
   int k = 14 - estimate;  // the power of ten that brings the value to 15 integer digits
   if (k > 22) k = 22;
-  if (k >= 1 && magnitude * kPowersOfTen[static_cast<std::size_t>(k)] >= 1e15) --k;
+  if (k >= 1 && magnitude * kDoublePowersOfTen[static_cast<std::size_t>(k)] >= 1e15) --k;
   if (k < 0) return false;
   double scaled = 0;
   double err = 0;
-  TwoProduct(magnitude, kPowersOfTen[static_cast<std::size_t>(k)], scaled, err);
+  TwoProduct(magnitude, kDoublePowersOfTen[static_cast<std::size_t>(k)], scaled, err);
   if (!(scaled >= 1e14 && scaled < 1e15)) return false;
   // Truncation is floor here, and inline where std::floor is a call.
   const auto whole_digits = static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled));
@@ -266,8 +289,11 @@ char* WriteFixedTextFast(char* out, double value, char decimal_separator) {
   std::uint64_t cents = 0;
   if (!FastCents(value, cents)) return nullptr;
   // The text's length first, so that the digits go straight to their place.
-  std::size_t digits = 3;  // at least "0", the separator's neighbours "00"
-  for (std::uint64_t rest = cents / 1000; rest != 0; rest /= 10) ++digits;
+  // Without a loop: the fields of a line differ in length, and a loop's end mispredicts.
+  // bit_width * 1233 / 4096 is log10 of the bit width's power of two, off by at most one.
+  const int estimate = (std::bit_width(cents) * 1233) >> 12;
+  const int exact = estimate + 1 - (cents < kPowersOfTen[estimate] ? 1 : 0);
+  const auto digits = static_cast<std::size_t>(std::max(exact, 3));  // at least "0.00"
   const bool minus = value < 0 && cents != 0;
   char* const end = out + digits + 1 + (minus ? 1 : 0);
   WriteCentsBackwards(end, cents, value < 0, decimal_separator);

@@ -3,7 +3,6 @@
 #include "decoding/channel_table.h"
 #include "exports/number_text.h"
 #include "exports/output_path.h"
-#include "exports/text_file_writer.h"
 
 namespace oribi2 {
 
@@ -48,13 +47,27 @@ void AppendTelemetryTableLine(std::string& block, const TelemetryRecord& record,
   block.append("\r\n");
 }
 
+TelemetryTableWriter::TelemetryTableWriter(const std::filesystem::path& log, char decimal_separator,
+                                           const BatchLogs& logs)
+    : out_(DerivedOutputPath(log, kTableSuffix), logs), decimal_separator_(decimal_separator) {
+  out_.WriteLine(TelemetryTableHeader());
+}
+
+void TelemetryTableWriter::Write(std::span<const TelemetryRecord> records) {
+  for (const TelemetryRecord& record : records) {
+    if (!out_.ok()) return;
+    AppendTelemetryTableLine(out_.Block(), record, decimal_separator_);
+    out_.BlockWritten();
+  }
+}
+
 WriteResult WriteTelemetryTable(const std::filesystem::path& log, const RecordStore& store,
                                 std::int64_t count, char decimal_separator, const BatchLogs& logs) {
-  TextFileWriter out(DerivedOutputPath(log, kTableSuffix), logs);
-  out.WriteLine(TelemetryTableHeader());
-  for (std::int64_t i = 1; i <= count && out.ok(); ++i) {
-    AppendTelemetryTableLine(out.Block(), store.Records(i), decimal_separator);
-    out.BlockWritten();
+  TelemetryTableWriter out(log, decimal_separator, logs);
+  for (std::int64_t i = 1; i <= count;) {
+    const auto records = store.Contiguous(i, count - i + 1);
+    out.Write(records);
+    i += static_cast<std::int64_t>(records.size());
   }
   return out.Commit();
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "decoding/record_store.h"
 #include "exports/batch_logs.h"
+#include "exports/text_file_writer.h"
 #include "exports/write_result.h"
 
 namespace oribi2 {
@@ -15,6 +17,20 @@ namespace oribi2 {
 // over any of `logs`.
 WriteResult WriteTelemetryTable(const std::filesystem::path& log, const RecordStore& store,
                                 std::int64_t count, char decimal_separator, const BatchLogs& logs);
+
+// The same table written in steps: the header at once, then the records in the order given,
+// committed whole at the end. Not committing leaves no table and an earlier one untouched.
+class TelemetryTableWriter {
+ public:
+  TelemetryTableWriter(const std::filesystem::path& log, char decimal_separator,
+                       const BatchLogs& logs);
+  void Write(std::span<const TelemetryRecord> records);
+  WriteResult Commit() { return out_.Commit(); }
+
+ private:
+  TextFileWriter out_;
+  char decimal_separator_;
+};
 
 // Appends one record's line, with its CR LF.
 void AppendTelemetryTableLine(std::string& block, const TelemetryRecord& record,

@@ -1,11 +1,19 @@
 #include "run/log_decoder.h"
 
 #include <exception>
+#include <optional>
 
 #include "decoding/byte_source.h"
 #include "exports/telemetry_table.h"
+#include "run/table_thread.h"
 
 namespace oribi2 {
+
+namespace {
+// Records handed to the table thread at once: enough to make the hand-over cheap, few enough
+// to keep it busy while the log is read.
+constexpr std::int64_t kTableBlock = 4096;
+}  // namespace
 
 // A run is strict until it appends its first record: the first failure ends it with false.
 // From then on it is lenient: failures are noted in the report and the run goes on.
@@ -26,6 +34,17 @@ bool LogDecoder::DecodeLogFile(const std::filesystem::path& path) {
     return !lenient;  // true: the failure ends the run
   };
 
+  // The table is written as the records come, and committed, as ever, after the log is read.
+  std::optional<TableThread> table;
+  std::int64_t handed = 0;
+  auto hand_over = [&] {
+    while (handed < RecordCount()) {
+      const auto records = Store().Contiguous(handed + 1, RecordCount() - handed);
+      table->Write(records);
+      handed += static_cast<std::int64_t>(records.size());
+    }
+  };
+
   for (DecodeRunListener* l : listeners_) l->RunStarted();
   {
     FileSource file(path);
@@ -36,6 +55,10 @@ bool LogDecoder::DecodeLogFile(const std::filesystem::path& path) {
     // The file now read, whatever the queue knew of it.
     batch_logs_.Add(path);
     if (keep_origins_) origins_.StartLog(path);
+    if (table_thread_ && write_tables_) {
+      table.emplace(path, decimal_separator_, batch_logs_);
+      hand_over();
+    }
     do {
       const FrameStatus status = decoder_.Reader().ReadFrame(file);
       if (status != FrameStatus::kSkipped && decoder_.AcceptFrame(status)) {
@@ -44,6 +67,7 @@ bool LogDecoder::DecodeLogFile(const std::filesystem::path& path) {
           const KissReader& reader = decoder_.Reader();
           origins_.Add(reader.FrameStart(), BeaconHash(reader.FrameBuffer()));
         }
+        if (table && RecordCount() - handed >= kTableBlock) hand_over();
       }
       for (DecodeRunListener* l : listeners_) l->FrameDone();
       if (abandon_) {
@@ -56,12 +80,17 @@ bool LogDecoder::DecodeLogFile(const std::filesystem::path& path) {
   }
 
   if (write_tables_) {
-    const WriteResult table =
-        WriteTelemetryTable(path, Store(), RecordCount(), decimal_separator_, batch_logs_);
-    if (table.ok()) {
-      last_run_.table = table.path;
+    WriteResult written;
+    if (table) {
+      hand_over();
+      written = table->Finish();
     } else {
-      last_run_.failures.push_back({table.path, "not written", table.error.message()});
+      written = WriteTelemetryTable(path, Store(), RecordCount(), decimal_separator_, batch_logs_);
+    }
+    if (written.ok()) {
+      last_run_.table = written.path;
+    } else {
+      last_run_.failures.push_back({written.path, "not written", written.error.message()});
       if (!lenient) return end_run(false);
     }
   }

@@ -81,6 +81,10 @@ class LogDecoder {
   void SetDecimalSeparator(char separator) { decimal_separator_ = separator; }
   char DecimalSeparator() const { return decimal_separator_; }
 
+  // Whether a run writes its table on a second thread while it reads the log (the default) or
+  // on its own thread after the log; the table's bytes and the run's outcome are the same.
+  void SetTableThread(bool on) { table_thread_ = on; }
+
   // The listener is not owned; it must stay alive while runs are made.
   void AddRunListener(DecodeRunListener* listener) { listeners_.push_back(listener); }
 
@@ -103,6 +107,7 @@ class LogDecoder {
   RunReport last_run_;
   BatchLogs batch_logs_;
   bool abandon_ = false;
+  bool table_thread_ = true;
 };
 
 }  // namespace oribi2
