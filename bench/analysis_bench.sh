@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times oribi2-batch --no-tables --export over a long mission cut into many logs against the
 # same number of beacons in one log: the cost per beacon should not grow with the logs.
 # Usage: bench/analysis_bench.sh [BUILD_DIR] [LOGS] [BEACONS_PER_LOG]

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # oribi2-batch end to end (decode and table) on a generated log of many beacons, side by side
 # with the I/O floor: reading the same log and writing as many table bytes with cat and head -c.
 # Three runs of each, taken in turns so that both see the same machine; prints the medians,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filling the channel chart and drawing it once, for batches of 10,000 to 1,000,000 records;
 // one zoom or pan step of the chart, redrawn; one step of the record on show (marker and panel,
 // as the window repaints them).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding and table-writing speed of the core, on a generated pass held in memory.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding one log through the window against the batch tool, both writing the table.
 // Usage: oribi2_window_bench [--beacons N] [--runs R]
 // The log holds N beacons (default 100,000) with other stations' frames and timestamp frames.

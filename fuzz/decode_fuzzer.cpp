@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes through the whole core: the KISS reader, acceptance with reception stamps,
 // the channel fill, and every text made from a record. The bytes are read twice, in one block
 // and in small chunks, and both readings must give the same frames and the same records.

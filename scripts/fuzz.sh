@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the fuzz target for a while, starting from the seed corpus in fuzz/corpus.
 # Usage: scripts/fuzz.sh BUILD_DIR [SECONDS]
 # BUILD_DIR is configured with clang and -DORIBI2_BUILD_FUZZ=ON. New inputs go to

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages this project needs; only the missing ones.
 # Usage: scripts/install-deps.sh [--no-gui]
 set -eu

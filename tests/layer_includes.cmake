@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source under SOURCE_DIR includes a header of a layer above its own, or of the
 # other front end. Layers from the bottom: decoding, exports, run; then cli and ui, with app on
 # top of ui.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Usage: oribi2-icons FOLDER
 // Writes the program's icon for installation: oribi2-decoder-48.png, oribi2-decoder-128.png
 // and the scalable oribi2-decoder.svg, all drawn by the code that draws the window's icon.

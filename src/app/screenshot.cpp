@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Usage: oribi2-screenshot LOG OUTPUT.png [RECORD]
 // Opens a copy of LOG as one batch, shows record RECORD (42 by default, or the last when there
 // are fewer) and saves the window's picture. The copy keeps the run's table file away from the

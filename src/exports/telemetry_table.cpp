@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "exports/telemetry_table.h"
 
 #include "decoding/channel_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table written on its own thread while the log is read: the same bytes and the same run
 // outcomes as the one-thread path.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/frames.h"
 
 #include "loggen/log_generator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window and the batch tool over the same logs: no output of a batch replaces one of its
 // logs, a log that is not a file is refused, and both front ends write the same record times.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Synthetic ground-station logs: KISS-framed AX.25 UI frames carrying Oribi-2
 // beacons, frames of other stations and reception timestamps. Output depends
 // only on the seed, never on the standard library or the platform.

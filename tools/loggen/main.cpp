@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // oribi2-loggen: writes a synthetic ground-station log of one pass.
 #include <charconv>
 #include <cstdint>
