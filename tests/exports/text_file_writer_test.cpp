@@ -181,7 +181,9 @@ TEST_F(TextFileWriterTest, InterruptionRemovesTheTemporaryFile) {
       for (int i = 0; i < 20000; ++i) out.WriteLine(std::string(80, 'w'));
       const char byte = out.ok() ? 1 : 0;
       if (write(ready[1], &byte, 1) != 1) _exit(3);
-      for (;;) pause();
+      // sleep() rather than pause(): ThreadSanitizer delivers a signal only inside a call it
+      // watches, and it does not watch pause().
+      for (;;) sleep(1);
     }
     close(ready[1]);
     char byte = 0;
