@@ -8,12 +8,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include "decoding/file_error.h"
 #include "exports/batch_logs.h"
+#include "exports/text_file_writer.h"
 #include "ui/channel_chart.h"
+#include "ui/file_commands.h"
 #include "ui/main_window.h"
 #include "ui/qt_paths.h"
 #include "ui/window_commands.h"
@@ -25,19 +26,12 @@ namespace {
 // PNG pictures are drawn at twice the window's pixels, sharp enough for a report.
 constexpr double kPngScale = 2.0;
 
+// Through the same writer as every other output: whole or not at all, never over a log.
 WriteResult WriteWhole(const QString& path, const QByteArray& bytes, const BatchLogs& logs) {
-  WriteResult result{ToPath(path), {}};
-  if (logs.Contains(result.path)) {
-    result.error = FileError::kIsBatchLog;
-    return result;
-  }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    result.error = FileError::kCannotCreate;
-    return result;
-  }
-  if (file.write(bytes) != bytes.size() || !file.commit()) result.error = FileError::kWriteError;
-  return result;
+  TextFileWriter file(ToPath(path), logs);
+  file.Block().append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  file.BlockWritten();
+  return file.Commit();
 }
 
 }  // namespace
@@ -107,9 +101,7 @@ void ChartCommands::SaveChartTo(const QString& path, Format format) {
   const BatchLogs& logs = window_.decoder().Logs();
   const WriteResult result = format == Format::kPng ? WriteChartPng(window_.Chart(), path, logs)
                                                     : WriteChartSvg(window_.Chart(), path, logs);
-  window_.ShowStatus(result.ok() ? ShownName(path) + QStringLiteral(" written")
-                                 : ShownName(path) + QStringLiteral(": not written: ") +
-                                       ToQString(result.error.message()));
+  window_.ShowStatus(WriteResultText(result));
 }
 
 void ChartCommands::CopyChart() {

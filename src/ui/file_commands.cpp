@@ -20,11 +20,13 @@ const QString kNoInputFile = QStringLiteral("no input file");
 // Report files are plain 8-bit text; the panel's texts are ASCII.
 std::string Text(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
-QString NotWrittenText(const WriteResult& result) {
-  return ToQString(result.path) + QStringLiteral(": not written: ") +
-         ToQString(result.error.message());
-}
 }  // namespace
+
+QString WriteResultText(const WriteResult& result) {
+  return result.ok() ? ShownName(result.path) + QStringLiteral(" written")
+                     : ShownName(result.path) + QStringLiteral(": not written: ") +
+                           ToQString(result.error.message());
+}
 
 void FileCommands::WriteReportFile() {
   if (open_.CurrentFile().isEmpty()) {
@@ -39,8 +41,7 @@ void FileCommands::WriteReportFile() {
   }
   const WriteResult report =
       WriteTlmReport(ToPath(open_.CurrentFile()), rows, window_.decoder().Logs());
-  window_.ShowStatus(report.ok() ? ToQString(report.path) + QStringLiteral(" written")
-                                 : NotWrittenText(report));
+  window_.ShowStatus(WriteResultText(report));
 }
 
 void FileCommands::WriteMagTableFile() {
@@ -52,7 +53,7 @@ void FileCommands::WriteMagTableFile() {
   const WriteResult table =
       WriteMagTable(ToPath(open_.CurrentFile()), decoder.Store(), decoder.RecordCount(),
                     decoder.Time(), window_.DecimalSeparator(), decoder.Logs());
-  if (!table.ok()) window_.ShowStatus(NotWrittenText(table));
+  if (!table.ok()) window_.ShowStatus(WriteResultText(table));
 }
 
 void FileCommands::WriteAnalysisTableFile() {
@@ -68,8 +69,7 @@ void FileCommands::WriteAnalysisTableFile() {
   const WriteResult table =
       WriteAnalysisTable(ToPath(chosen), decoder.Store(), decoder.RecordCount(),
                          decoder.Origins(), /*dedupe=*/false, decoder.Logs());
-  window_.ShowStatus(table.ok() ? ToQString(table.path) + QStringLiteral(" written")
-                                : NotWrittenText(table));
+  window_.ShowStatus(WriteResultText(table));
 }
 
 QString QtSaveDialog::ChooseSavePath(const QString& proposed) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <utility>
 
+#include "exports/write_result.h"
+
 class QWidget;
 
 namespace oribi2::ui {
@@ -43,6 +45,10 @@ class QtSaveDialog : public SaveDialog {
  private:
   QWidget* parent_;
 };
+
+// What the status line says of a file written or not: "<path> written" or
+// "<path>: not written: <reason>".
+QString WriteResultText(const WriteResult& result);
 
 // The "TLM File" menu: the report of the record on screen and the magnetometer table of the
 // batch, both named after the log decoded last, and the analysis table of the batch.
