@@ -119,7 +119,10 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
   return "";
 }
 
-std::string Name(const std::filesystem::path& path) { return EscapeControls(path.string()); }
+std::string Name(const std::filesystem::path& path) {
+  const std::u8string name = path.u8string();
+  return EscapeControls(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
+}
 
 void PrintSummary(std::ostream& out, const RunReport& run) {
   const AcceptanceCounts& c = run.counts;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decoding/channel_table.h"
+#include "exports/display_text.h"
 #include "exports/number_text.h"
 #include "exports/text_file_writer.h"
 
@@ -148,7 +149,8 @@ WriteResult WriteAnalysisTable(const std::filesystem::path& path, const RecordSt
     log_fields.emplace_back();
     const std::u8string name = log.filename().u8string();
     AppendCsvField(log_fields.back(),
-                   std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
+                   EscapeInvalidUtf8(std::string_view(reinterpret_cast<const char*>(name.data()),
+                                                      name.size())));
   }
   const std::int64_t with_origin = origins.Count() < count ? origins.Count() : count;
   FirstWithHash first(with_origin);

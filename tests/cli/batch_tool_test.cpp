@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "exports/display_text.h"
 #include "loggen/log_generator.h"
 #include "program_info.h"
 #include "support/test_support.h"
@@ -299,16 +300,6 @@ TEST_F(BatchToolTest, SeparatorRefusals) {
   }
 }
 
-TEST_F(BatchToolTest, ControlCharactersInANameAreEscaped) {
-  const std::string log = MakeLog("pass\n2\x1b.kss", 2);
-  EXPECT_EQ(Run({log, (dir_ / "gone\r.kss").string()}), kExitFailed);
-  const std::string out = out_.str();
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
-  EXPECT_NE(out.find("pass\\n2\\x1b.kss: 2 records appended"), std::string::npos) << out;
-  EXPECT_NE(err_.str().find("gone\\r.kss: cannot open: "), std::string::npos) << err_.str();
-  EXPECT_EQ(err_.str().find('\r'), std::string::npos);
-}
-
 }  // namespace
 }  // namespace oribi2
 
@@ -407,6 +398,53 @@ TEST_F(AnalysisExportTest, TheExportIsNeverWrittenOverALog) {
   EXPECT_EQ(Run({"--export", log, log}), kExitFailed);
   EXPECT_NE(err_.str().find("it is a log of this batch"), std::string::npos) << err_.str();
   EXPECT_EQ(testing::ReadFile(log), before);
+}
+
+// Whatever bytes a log's name holds, each summary and failure takes one line of printable
+// UTF-8, and the analysis table is UTF-8.
+TEST_F(BatchToolTest, NamesKeepToOneLineOfUtf8) {
+  const struct {
+    std::string name;
+    std::string printed;
+  } cases[] = {
+      {"pass\n2\x1b.kss", "pass\\n2\\x1b.kss"},
+      {"gone\r.kss", "gone\\r.kss"},
+      {"nel\xC2\x85.kss", "nel\\xc2\\x85.kss"},
+      {"csi\xC2\x9B" "2J.kss", "csi\\xc2\\x9b2J.kss"},
+      {"line\xE2\x80\xA8sep.kss", "line\\xe2\\x80\\xa8sep.kss"},
+      {"lone\x9B" "2J.kss", "lone\\x9b2J.kss"},
+      {"M\xFCnchen.kss", "M\\xfcnchen.kss"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printed);
+    const std::string log = MakeLog(c.name, 2);
+    const std::string missing = (dir_ / ("x" + c.name)).string();
+    const std::string all = (dir_ / "all.csv").string();
+    EXPECT_EQ(Run({"--export", all, log, missing}), kExitFailed);
+    // What a reader splitting at every kind of line end sees.
+    for (const std::string& text : {out_.str(), err_.str()}) {
+      for (const std::string_view breaker :
+           {"\r", "\x0b", "\x0c", "\x1c", "\x1d", "\x1e", "\xC2\x85", "\xE2\x80\xA8"}) {
+        EXPECT_EQ(text.find(breaker), std::string::npos) << text;
+      }
+      EXPECT_EQ(EscapeInvalidUtf8(text), text);
+    }
+    const std::string out = out_.str();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+    EXPECT_EQ(out_.str().rfind(dir_.path().string() + "/" + c.printed + ": 2 records appended", 0),
+              0u)
+        << out_.str();
+    EXPECT_NE(err_.str().find("x" + c.printed + ": cannot open: "), std::string::npos)
+        << err_.str();
+    std::filesystem::remove(log);
+  }
+  // The analysis table names a log in UTF-8, its other bytes escaped as they are printed.
+  const std::string log = MakeLog("M\xFCnchen, Nord.kss", 1);
+  const std::string all = (dir_ / "all.csv").string();
+  ASSERT_EQ(Run({"--export", all, log}), kExitOk) << err_.str();
+  const std::string table = testing::ReadFile(all);
+  EXPECT_NE(table.find(",\"M\\xfcnchen, Nord.kss\","), std::string::npos) << table;
+  EXPECT_EQ(EscapeInvalidUtf8(table), table);
 }
 
 TEST_F(AnalysisExportTest, HelpDocumentsTheOptions) {
