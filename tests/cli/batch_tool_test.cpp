@@ -144,7 +144,7 @@ TEST_F(BatchToolTest, ALogNamedLikeItsTableIsNotOverwritten) {
 struct LogClashCase {
   std::string name;
   // Files made before the run: "beacons" (a pass), "text" (no frame at all), or "link:x" /
-  // "symlink:x" for a second name of the file x.
+  // "symlink:x" for a second name of the file x (which need not exist).
   std::vector<std::pair<std::string, std::string>> files;
   std::vector<std::string> args;  // names in the folder are made full paths
   std::vector<std::string> refused;
@@ -173,7 +173,8 @@ TEST_P(LogClashTest, NoLogLosesAByte) {
   for (const auto& [name, kind] : c.files) before[name] = testing::ReadFile(dir_ / name);
   std::vector<std::string> args;
   for (const std::string& a : c.args) {
-    args.push_back(std::filesystem::exists(dir_ / a) ? (dir_ / a).string() : a);
+    const bool in_folder = std::filesystem::exists(std::filesystem::symlink_status(dir_ / a));
+    args.push_back(in_folder ? (dir_ / a).string() : a);
   }
 
   EXPECT_EQ(Run(args), kExitFailed);
@@ -229,7 +230,18 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"a.kss", "beacons"}, {"b.kss", "beacons"}, {"b.csv", "symlink:a.kss"}},
                      {"b.kss", "a.kss"},
                      {"b.csv"},
-                     false}),
+                     false},
+        // A log that is a link to a file not there yet: the table that would become its file.
+        LogClashCase{"DanglingLinkToATable",
+                     {{"a.kss", "beacons"}, {"b.kss", "symlink:a.csv"}},
+                     {"a.kss", "b.kss"},
+                     {"a.csv"},
+                     true},
+        LogClashCase{"DanglingLinkThroughALink",
+                     {{"a.kss", "beacons"}, {"b.kss", "symlink:c.kss"}, {"c.kss", "symlink:a.csv"}},
+                     {"a.kss", "b.kss"},
+                     {"a.csv"},
+                     true}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(BatchToolTest, AnOutputNotWrittenMakesTheStatusOne) {
