@@ -160,7 +160,7 @@ void CheckAnalysisLine(const oribi2::TelemetryRecord& record, const std::string&
   // The fast number path writes what the general one does.
   for (const double value : record.values) {
     char text[oribi2::kGeneralNumberTextFastRoom];
-    if (const char* end = oribi2::WriteGeneralNumberTextFast(text, value, '.')) {
+    if (char* end = oribi2::WriteGeneralNumberTextFast(text, value, '.')) {
       Check(std::string(text, end) == oribi2::GeneralNumberText(value, '.'));
     }
   }
