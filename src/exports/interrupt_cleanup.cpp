@@ -2,8 +2,10 @@
 #include "exports/interrupt_cleanup.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
+#include <thread>
 
 #ifdef _WIN32
 #include <stdio.h>
@@ -25,8 +27,11 @@ constexpr std::size_t kPathRoom = 4096;
 // again.
 Char g_paths[kSlots][kPathRoom];
 volatile std::sig_atomic_t g_used[kSlots];
-// Threads between making a temporary file and registering it.
+// Threads between making a temporary file and registering it, and whether the cleanup has
+// begun. Each side writes its own and then reads the other's, so either the cleanup waits for
+// the file to be registered or the file is never made.
 std::atomic<int> g_holding{0};
+std::atomic<int> g_ending{0};
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
 #ifdef _WIN32
@@ -56,6 +61,7 @@ void RemoveAll() {
 extern "C" void OnInterrupt(int signal_number) {
   // A file being made on another thread is registered in a moment; this thread cannot be the
   // one making it, since the signals wait there meanwhile.
+  g_ending.store(1);
   while (g_holding.load() != 0) {
   }
   RemoveAll();
@@ -89,6 +95,11 @@ InterruptionsHeld::InterruptionsHeld() {
   pthread_sigmask(SIG_BLOCK, &held, &old_mask_);
 #endif
   g_holding.fetch_add(1);
+  if (g_ending.load() != 0) {
+    // The program is ending on another thread; a file made now could be missed.
+    g_holding.fetch_sub(1);
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
 }
 
 InterruptionsHeld::~InterruptionsHeld() {
