@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes through the whole core: the KISS reader, acceptance with reception stamps,
-// the channel fill, and every text made from a record. The bytes are read twice, in one block
+// the channel fill, and every text made from a record, the analysis table's line with its
+// UTC time, numbers, quoted log name and beacon hash included. The input's first bytes also
+// serve as a log's name, as it is printed and as the analysis table writes it. The bytes are read twice, in one block
 // and in small chunks, and both readings must give the same frames and the same records.
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +16,9 @@
 #include "decoding/byte_source.h"
 #include "decoding/channel_table.h"
 #include "decoding/decoder.h"
+#include "decoding/record_origins.h"
 #include "decoding/time_source.h"
+#include "exports/analysis_table.h"
 #include "exports/display_text.h"
 #include "exports/mag_table.h"
 #include "exports/number_text.h"
@@ -117,6 +121,51 @@ void CheckTexts(const oribi2::TelemetryRecord& record) {
   oribi2::UptimeText(record.values[oribi2::channel::kTickCountLow]);
 }
 
+bool ValidUtf8(const std::string& text) { return oribi2::EscapeInvalidUtf8(text) == text; }
+
+// Fields of a CSV line (without its LF), quoted fields taken whole.
+std::size_t CsvFields(std::string_view line) {
+  std::size_t fields = 1;
+  bool quoted = false;
+  for (const char c : line) {
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted) ++fields;
+  }
+  Check(!quoted);
+  return fields;
+}
+
+// A name of any bytes: printed on one line of printable UTF-8, written into the analysis
+// table as UTF-8 and as one field.
+std::string CheckName(std::string_view name) {
+  const std::string printed = oribi2::EscapeControls(name);
+  Check(ValidUtf8(printed) && printed.find_first_of("\r\n") == std::string::npos);
+  Check(printed.find("\xc2\x85") == std::string::npos &&
+        printed.find("\xe2\x80\xa8") == std::string::npos);
+  std::string field;
+  oribi2::AppendCsvField(field, oribi2::EscapeInvalidUtf8(name));
+  Check(ValidUtf8(field) && CsvFields(field) == 1);
+  return field;
+}
+
+void CheckAnalysisLine(const oribi2::TelemetryRecord& record, const std::string& log_field,
+                       const oribi2::FrameBytes& frame) {
+  std::string line;
+  oribi2::AppendAnalysisTableLine(line, record, &log_field, oribi2::BeaconHash(frame) % 1000, 1);
+  Check(!line.empty() && line.back() == '\n' && ValidUtf8(line));
+  line.pop_back();
+  Check(CsvFields(line) == 5 + oribi2::kChannelCount);
+  const std::string time = oribi2::IsoUtcText(record.time.Millis());
+  Check(line.compare(0, time.size(), time) == 0 && line[time.size()] == ',');
+  // The fast number path writes what the general one does.
+  for (const double value : record.values) {
+    char text[oribi2::kGeneralNumberTextFastRoom];
+    if (char* end = oribi2::WriteGeneralNumberTextFast(text, value, '.')) {
+      Check(std::string(text, end) == oribi2::GeneralNumberText(value, '.'));
+    }
+  }
+}
+
 // Number and time texts of any bit pattern, not only of values a frame can give.
 void CheckNumberTexts(const std::uint8_t* data, std::size_t size) {
   if (size < 8) return;
@@ -130,6 +179,7 @@ void CheckNumberTexts(const std::uint8_t* data, std::size_t size) {
   std::memcpy(&millis, data, sizeof millis);
   static StillClock clock;
   Check(!clock.Format(TimePoint(std::chrono::milliseconds(millis))).empty());
+  Check(oribi2::IsoUtcText(millis).size() >= 24);
 }
 
 }  // namespace
@@ -147,6 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ChunkedSource pieces(bytes, seed);
   Check(Decode(pieces, chunked) == frames);
 
+  const std::string log_field =
+      CheckName(std::string_view(reinterpret_cast<const char*>(data), size < 24 ? size : 24));
   Check(whole.RecordCount() == chunked.RecordCount());
   Check(whole.Counts().stamps_out_of_range == chunked.Counts().stamps_out_of_range);
   for (std::int64_t i = 1; i <= whole.RecordCount(); ++i) {
@@ -155,6 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(a.time == b.time);
     Check(std::memcmp(a.values.data(), b.values.data(), sizeof a.values) == 0);
     CheckTexts(a);
+    CheckAnalysisLine(a, log_field, whole.Reader().FrameBuffer());
   }
   CheckNumberTexts(data, size);
   return 0;

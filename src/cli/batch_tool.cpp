@@ -2,6 +2,7 @@
 #include "cli/batch_tool.h"
 
 #include <charconv>
+#include <new>
 #include <optional>
 #include <ostream>
 
@@ -10,6 +11,7 @@
 #include "exports/display_text.h"
 #include "exports/mag_table.h"
 #include "exports/number_text.h"
+#include "exports/output_path.h"
 #include "exports/tlm_report.h"
 #include "program_info.h"
 #include "run/log_decoder.h"
@@ -119,7 +121,10 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
   return "";
 }
 
-std::string Name(const std::filesystem::path& path) { return EscapeControls(path.string()); }
+std::string Name(const std::filesystem::path& path) {
+  const std::u8string name = path.u8string();
+  return EscapeControls(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
+}
 
 void PrintSummary(std::ostream& out, const RunReport& run) {
   const AcceptanceCounts& c = run.counts;
@@ -203,15 +208,24 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   }
 
   const std::filesystem::path& last_log = logs.back();
-  auto written = [&](const WriteResult& result) {
-    if (result.ok()) return;
-    err << "oribi2-batch: " << Name(result.path) << ": not written: " << result.error.message()
-        << "\n";
+  // Each output whole or not at all: one that memory ran out for leaves no temporary file,
+  // and the others are still tried.
+  auto write = [&](const std::filesystem::path& path, const auto& writer) {
+    try {
+      const WriteResult result = writer();
+      if (result.ok()) return;
+      err << "oribi2-batch: " << Name(result.path) << ": not written: " << result.error.message()
+          << "\n";
+    } catch (const std::bad_alloc&) {
+      err << "oribi2-batch: " << Name(path) << ": not written: " << kOutOfMemory << "\n";
+    }
     status = kExitFailed;
   };
   if (options.mag) {
-    written(WriteMagTable(last_log, decoder.Store(), decoder.RecordCount(), decoder.Time(),
-                          separator, decoder.Logs()));
+    write(DerivedOutputPath(last_log, kMagSuffix), [&] {
+      return WriteMagTable(last_log, decoder.Store(), decoder.RecordCount(), decoder.Time(),
+                           separator, decoder.Logs());
+    });
   }
   if (options.report) {
     const std::int64_t n = *options.report;
@@ -220,12 +234,16 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
           << " records\n";
       status = kExitFailed;
     } else {
-      written(WriteTlmReport(last_log, PanelFor(decoder.Records(n), separator), decoder.Logs()));
+      write(DerivedOutputPath(last_log, kReportSuffix), [&] {
+        return WriteTlmReport(last_log, PanelFor(decoder.Records(n), separator), decoder.Logs());
+      });
     }
   }
   if (options.export_file) {
-    written(WriteAnalysisTable(*options.export_file, decoder.Store(), decoder.RecordCount(),
-                               decoder.Origins(), options.dedupe, decoder.Logs()));
+    write(*options.export_file, [&] {
+      return WriteAnalysisTable(*options.export_file, decoder.Store(), decoder.RecordCount(),
+                                decoder.Origins(), options.dedupe, decoder.Logs());
+    });
   }
   return finish(status);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decoding/channel_table.h"
+#include "exports/display_text.h"
 #include "exports/number_text.h"
 #include "exports/text_file_writer.h"
 
@@ -134,6 +135,39 @@ std::string AnalysisTableHeader() {
   return header;
 }
 
+void AppendAnalysisTableLine(std::string& out, const TelemetryRecord& record,
+                             const std::string* log_field, std::int64_t frame_offset,
+                             std::int64_t duplicate_of) {
+  out += IsoUtcText(record.time.Millis());
+  out += record.time.FromStamp() ? ",received," : ",decoded,";
+  if (log_field != nullptr) {
+    out += *log_field;
+    out.push_back(',');
+    AppendInteger(out, frame_offset);
+  } else {
+    out.push_back(',');
+  }
+  out.push_back(',');
+  if (duplicate_of != 0) AppendInteger(out, duplicate_of);
+  // The values straight into room at the line's end; the rare value the fast path cannot tell
+  // goes through the string path.
+  std::size_t used = out.size();
+  out.resize(used + kChannelCount * (kGeneralNumberTextFastRoom + 1) + 1);
+  for (const double value : record.values) {
+    char* field = out.data() + used;
+    *field++ = ',';
+    if (char* end = WriteGeneralNumberTextFast(field, value, '.')) {
+      used = static_cast<std::size_t>(end - out.data());
+    } else {
+      const std::string slow = GeneralNumberText(value, '.');
+      std::memcpy(field, slow.data(), slow.size());
+      used = static_cast<std::size_t>(field - out.data()) + slow.size();
+    }
+  }
+  out.resize(used);
+  out.push_back('\n');
+}
+
 WriteResult WriteAnalysisTable(const std::filesystem::path& path, const RecordStore& store,
                                std::int64_t count, const RecordOrigins& origins, bool dedupe,
                                const BatchLogs& logs) {
@@ -148,7 +182,8 @@ WriteResult WriteAnalysisTable(const std::filesystem::path& path, const RecordSt
     log_fields.emplace_back();
     const std::u8string name = log.filename().u8string();
     AppendCsvField(log_fields.back(),
-                   std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
+                   EscapeInvalidUtf8(std::string_view(reinterpret_cast<const char*>(name.data()),
+                                                      name.size())));
   }
   const std::int64_t with_origin = origins.Count() < count ? origins.Count() : count;
   FirstWithHash first(with_origin);
@@ -156,36 +191,13 @@ WriteResult WriteAnalysisTable(const std::filesystem::path& path, const RecordSt
   for (std::int64_t i = 1; i <= count && out.ok(); ++i) {
     const std::int64_t duplicate_of = i <= with_origin ? first.Offer(origins, i) : 0;
     if (dedupe && duplicate_of != 0) continue;
-    const TelemetryRecord& record = store.Records(i);
-    block += IsoUtcText(record.time.Millis());
-    block += record.time.FromStamp() ? ",received," : ",decoded,";
     if (i <= with_origin) {
       const RecordOrigin& origin = origins.Origin(i);
-      block += log_fields[origin.log];
-      block.push_back(',');
-      AppendInteger(block, origin.frame_offset);
+      AppendAnalysisTableLine(block, store.Records(i), &log_fields[origin.log],
+                              origin.frame_offset, duplicate_of);
     } else {
-      block.push_back(',');
+      AppendAnalysisTableLine(block, store.Records(i), nullptr, 0, duplicate_of);
     }
-    block.push_back(',');
-    if (duplicate_of != 0) AppendInteger(block, duplicate_of);
-    // The values straight into room at the block's end; the rare value the fast path cannot
-    // tell goes through the string path.
-    std::size_t used = block.size();
-    block.resize(used + kChannelCount * (kGeneralNumberTextFastRoom + 1) + 1);
-    for (const double value : record.values) {
-      char* field = block.data() + used;
-      *field++ = ',';
-      if (char* end = WriteGeneralNumberTextFast(field, value, '.')) {
-        used = static_cast<std::size_t>(end - block.data());
-      } else {
-        const std::string slow = GeneralNumberText(value, '.');
-        std::memcpy(field, slow.data(), slow.size());
-        used = static_cast<std::size_t>(field - block.data()) + slow.size();
-      }
-    }
-    block.resize(used);
-    block.push_back('\n');
     out.BlockWritten();
   }
   return out.Commit();

@@ -26,6 +26,13 @@ void AppendCsvField(std::string& out, std::string_view field);
 // The analysis table's header line, without its LF.
 std::string AnalysisTableHeader();
 
+// Appends `record`'s line of the analysis table, LF included. `log_field` is the log's name as
+// a CSV field (null when the record's origin is not known, which leaves log and offset empty);
+// `duplicate_of` 0 leaves its field empty.
+void AppendAnalysisTableLine(std::string& out, const TelemetryRecord& record,
+                             const std::string* log_field, std::int64_t frame_offset,
+                             std::int64_t duplicate_of);
+
 // Writes records 1 to `count` of `store` at `path` as the analysis table: comma-separated,
 // "." in every number, LF line ends, one header line, then per record its UTC time and where
 // it came from, the first record with the same beacon, and all channels. `origins` tells where

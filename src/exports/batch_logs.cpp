@@ -13,11 +13,26 @@
 namespace oribi2 {
 namespace {
 
+// The name a chain of symbolic links leads to, whether a file is there yet or not: a dangling
+// link stands for the file it will reach once that file is made.
+std::filesystem::path Followed(std::filesystem::path path) {
+  // As many links as the system itself follows before it gives up.
+  for (int hop = 0; hop < 40; ++hop) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) break;
+    const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+    if (ec) break;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path;
+}
+
 // A name made absolute and clean, for files that cannot be compared by identity.
 std::filesystem::path Normal(const std::filesystem::path& path) {
+  const std::filesystem::path followed = Followed(path);
   std::error_code ec;
-  std::filesystem::path normal = std::filesystem::weakly_canonical(path, ec);
-  if (ec) normal = std::filesystem::absolute(path, ec).lexically_normal();
+  std::filesystem::path normal = std::filesystem::weakly_canonical(followed, ec);
+  if (ec) normal = std::filesystem::absolute(followed, ec).lexically_normal();
   return normal;
 }
 

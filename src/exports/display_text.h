@@ -14,9 +14,16 @@ std::string DisplayText(int channel, double value, char decimal_separator);
 // minutes and seconds of two digits each, always in range.
 std::string FormatUptime(std::int64_t seconds);
 
-// `text` with every control character written as an escape (\n, \t, \x1b), so that a
-// name shown in a line of text keeps to that line.
+// `text` as printable UTF-8 that keeps to one line, for a name shown in a line of text: LF, CR
+// and tab become \n, \r and \t; every other byte of a character that is not printable (C0 and
+// C1 controls, DEL, U+2028, U+2029, the bidirectional formatting characters) and every byte
+// that is not part of well-formed UTF-8 becomes \x and two lowercase hex digits. A backslash
+// stands for itself.
 std::string EscapeControls(std::string_view text);
+
+// `text` as well-formed UTF-8: every byte that is not part of well-formed UTF-8 becomes \x and
+// two lowercase hex digits; everything else is kept.
+std::string EscapeInvalidUtf8(std::string_view text);
 
 inline constexpr std::string_view kUptimeSuffix = " since last reboot ";
 

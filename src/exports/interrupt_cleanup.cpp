@@ -2,12 +2,15 @@
 #include "exports/interrupt_cleanup.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
+#include <thread>
 
 #ifdef _WIN32
 #include <stdio.h>
 #else
+#include <pthread.h>
 #include <unistd.h>
 #endif
 
@@ -24,6 +27,25 @@ constexpr std::size_t kPathRoom = 4096;
 // again.
 Char g_paths[kSlots][kPathRoom];
 volatile std::sig_atomic_t g_used[kSlots];
+// Threads between making a temporary file and registering it, and whether the cleanup has
+// begun. Each side writes its own and then reads the other's, so either the cleanup waits for
+// the file to be registered or the file is never made.
+std::atomic<int> g_holding{0};
+std::atomic<int> g_ending{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
+
+#ifdef _WIN32
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGBREAK};
+#else
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
+sigset_t CleanupSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int s : kSignals) sigaddset(&set, s);
+  return set;
+}
+#endif
 
 void RemoveAll() {
   for (int i = 0; i < kSlots; ++i) {
@@ -37,6 +59,11 @@ void RemoveAll() {
 }
 
 extern "C" void OnInterrupt(int signal_number) {
+  // A file being made on another thread is registered in a moment; this thread cannot be the
+  // one making it, since the signals wait there meanwhile.
+  g_ending.store(1);
+  while (g_holding.load() != 0) {
+  }
   RemoveAll();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
@@ -50,10 +77,8 @@ void Install(int signal_number) {
   if (sigaction(signal_number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  // Both signals wait while one is being handled, so the files are removed once.
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
+  // The other signals wait while one is being handled, so the files are removed once.
+  action.sa_mask = CleanupSignals();
   sigaction(signal_number, &action, nullptr);
 #endif
 }
@@ -61,8 +86,28 @@ void Install(int signal_number) {
 }  // namespace
 
 void InstallInterruptCleanup() {
-  Install(SIGINT);
-  Install(SIGTERM);
+  for (const int s : kSignals) Install(s);
+}
+
+InterruptionsHeld::InterruptionsHeld() {
+#ifndef _WIN32
+  const sigset_t held = CleanupSignals();
+  pthread_sigmask(SIG_BLOCK, &held, &old_mask_);
+#endif
+  g_holding.fetch_add(1);
+  if (g_ending.load() != 0) {
+    // The program is ending on another thread; a file made now could be missed.
+    g_holding.fetch_sub(1);
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+}
+
+InterruptionsHeld::~InterruptionsHeld() {
+  g_holding.fetch_sub(1);
+#ifndef _WIN32
+  // A signal that came meanwhile is handled here, with the file registered.
+  pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
+#endif
 }
 
 InterruptCleanup::InterruptCleanup(const std::filesystem::path& temp) {

@@ -11,6 +11,7 @@
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -24,11 +25,28 @@ using Char = fs::path::value_type;
 // ".<name>." and the tag take 12 of the 255 units that most systems allow in a name.
 constexpr std::size_t kLongestKeptName = 243;
 
-std::FILE* CreateNew(const fs::path& path) {
+void (*g_temp_created_hook)() = nullptr;
+
+// A new file, never one that is already there. From its first moment it has `mode` when
+// `exact_mode`, else `mode` less the umask, so a private table is never readable by others.
+std::FILE* CreateNew(const fs::path& path, fs::perms mode, bool exact_mode) {
 #ifdef _WIN32
+  (void)mode;
+  (void)exact_mode;
   return _wfopen(path.c_str(), L"wbx");
 #else
-  return std::fopen(path.c_str(), "wbx");
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                      static_cast<mode_t>(mode));
+  if (fd < 0) return nullptr;
+  std::FILE* file = nullptr;
+  if (!exact_mode || fchmod(fd, static_cast<mode_t>(mode)) == 0) file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    const int err = errno;
+    close(fd);
+    unlink(path.c_str());
+    errno = err;
+  }
+  return file;
 #endif
 }
 
@@ -76,14 +94,23 @@ String TempName(const String& target_name, std::size_t keep, std::mt19937_64& rn
 
 }  // namespace
 
+void SetTempCreatedHookForTesting(void (*hook)()) { g_temp_created_hook = hook; }
+
 TextFileWriter::TextFileWriter(fs::path target, const BatchLogs& logs)
     : target_(std::move(target)) {
   if (logs.Contains(target_)) {
     Fail(FileError::kIsBatchLog);
     return;
   }
-  CreateTemp();
-  block_.reserve(kBlockSize + 4096);
+  try {
+    CreateTemp();
+    block_.reserve(kBlockSize + 4096);
+  } catch (...) {
+    // Out of memory: no destructor runs for a writer not made, so nothing may be left here.
+    if (file_ != nullptr) std::fclose(file_);
+    RemoveTemp();
+    throw;
+  }
 }
 
 TextFileWriter::~TextFileWriter() {
@@ -98,12 +125,22 @@ void TextFileWriter::CreateTemp() {
   std::mt19937_64 rng((static_cast<std::uint64_t>(entropy()) << 32) ^ entropy());
   const String name = target_.filename().native();
   std::size_t keep = name.size();
+  // The mode of the file it will replace, or that of a new file.
+  std::error_code status_error;
+  const fs::file_status replaced = fs::status(target_, status_error);
+  const bool replaces = !status_error && fs::is_regular_file(replaced);
+  const fs::perms mode = replaces ? replaced.permissions() & fs::perms::all
+                                  : fs::perms::owner_read | fs::perms::owner_write |
+                                        fs::perms::group_read | fs::perms::group_write |
+                                        fs::perms::others_read | fs::perms::others_write;
+  const InterruptionsHeld held;
   int err = 0;
   for (int attempt = 0; attempt < 32 && file_ == nullptr; ++attempt) {
     temp_ = target_.parent_path() / TempName(name, keep, rng);
     errno = 0;
-    file_ = CreateNew(temp_);
+    file_ = CreateNew(temp_, mode, replaces);
     err = errno;
+    if (file_ != nullptr && g_temp_created_hook != nullptr) g_temp_created_hook();
     if (file_ != nullptr || err == EEXIST) continue;
     if (err != ENAMETOOLONG || keep == 0) break;
     keep = keep > kLongestKeptName ? kLongestKeptName : keep / 2;

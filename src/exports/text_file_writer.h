@@ -17,9 +17,14 @@ class InterruptCleanup;
 
 // Writes a text file whole or not at all: lines go to a new temporary file beside the target,
 // named after it (".pass.csv.k3x9q2.tmp"), which replaces the target only when Commit() finds
-// every write, the flush to disk and the close succeeded; it then has the permissions of the
-// file it replaces. Until then, and on any failure or interruption, an earlier file at the
-// target is untouched and the temporary file is removed.
+// every write, the flush to disk and the close succeeded. The temporary file has the
+// permissions of the file it replaces from its first moment. Until the commit, and on any
+// failure or interruption, an earlier file at the target is untouched and the temporary file
+// is removed.
+// For tests: `hook` is called right after a temporary file is made, the moment at which a
+// signal could find it not yet registered for cleanup. Null for none.
+void SetTempCreatedHookForTesting(void (*hook)());
+
 class TextFileWriter {
  public:
   // The writer refuses a target that is one of `logs` (FileError::kIsBatchLog).

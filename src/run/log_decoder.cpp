@@ -2,6 +2,7 @@
 #include "run/log_decoder.h"
 
 #include <exception>
+#include <new>
 #include <optional>
 
 #include "decoding/byte_source.h"
@@ -16,9 +17,22 @@ namespace {
 constexpr std::int64_t kTableBlock = 4096;
 }  // namespace
 
+bool LogDecoder::DecodeLogFile(const std::filesystem::path& path) {
+  try {
+    return Decode(path);
+  } catch (const std::bad_alloc&) {
+    // The run's files were closed and its temporary table removed on the way out; what the
+    // batch had before stays.
+    last_run_.counts = decoder_.Counts();
+    last_run_.ended_normally = false;
+    last_run_.failures.push_back({path, "decoding stopped", std::string(kOutOfMemory)});
+    return false;
+  }
+}
+
 // A run is strict until it appends its first record: the first failure ends it with false.
 // From then on it is lenient: failures are noted in the report and the run goes on.
-bool LogDecoder::DecodeLogFile(const std::filesystem::path& path) {
+bool LogDecoder::Decode(const std::filesystem::path& path) {
   last_run_ = RunReport{};
   last_run_.log = path;
   decoder_.StartStream();
@@ -100,6 +114,8 @@ bool LogDecoder::DecodeLogFile(const std::filesystem::path& path) {
   for (DecodeRunListener* l : listeners_) {
     try {
       l->RunFinished(RecordCount());
+    } catch (const std::bad_alloc&) {
+      throw;
     } catch (const std::exception& e) {
       if (fail("listener failed", e.what())) return end_run(false);
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decoding/acceptance.h"
@@ -32,6 +33,9 @@ struct RunFailure {
   std::string what;
   std::string reason;
 };
+
+// The reason given when an allocation failed.
+inline constexpr std::string_view kOutOfMemory = "memory ran out";
 
 // What a front end can show about a run.
 struct RunReport {
@@ -90,7 +94,8 @@ class LogDecoder {
   void AddRunListener(DecodeRunListener* listener) { listeners_.push_back(listener); }
 
   // Decodes one log into the store and writes its table beside it. False when a failure ended
-  // the run before its first record; LastRun() says what happened either way.
+  // the run before its first record, or memory ran out at any point (kOutOfMemory, with the
+  // run's temporary files removed); LastRun() says what happened either way.
   bool DecodeLogFile(const std::filesystem::path& path);
   const RunReport& LastRun() const { return last_run_; }
 
@@ -99,6 +104,8 @@ class LogDecoder {
   void AbandonRun() { abandon_ = true; }
 
  private:
+  bool Decode(const std::filesystem::path& path);
+
   Decoder decoder_;
   RecordOrigins origins_;
   bool keep_origins_ = false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/table_thread.h"
 
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -41,6 +42,11 @@ void TableThread::Work() {
     lock.unlock();
     try {
       writer_.Write(block);
+    } catch (const std::bad_alloc&) {
+      // Kept as a flag: keeping the exception itself could need memory.
+      lock.lock();
+      out_of_memory_ = true;
+      return;
     } catch (...) {
       lock.lock();
       failure_ = std::current_exception();
@@ -63,6 +69,7 @@ void TableThread::Stop(bool abandon) {
 
 WriteResult TableThread::Finish() {
   Stop(false);
+  if (out_of_memory_) throw std::bad_alloc();
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
   return writer_.Commit();
 }

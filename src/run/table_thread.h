@@ -27,7 +27,8 @@ class TableThread {
 
   // The records must stay unchanged and in place until Finish() or the destructor.
   void Write(std::span<const TelemetryRecord> records);
-  // Waits for every block handed over and commits the table.
+  // Waits for every block handed over and commits the table. Throws what writing a block on
+  // the thread threw (std::bad_alloc when memory ran out).
   WriteResult Finish();
 
  private:
@@ -41,6 +42,7 @@ class TableThread {
   bool closing_ = false;
   bool abandon_ = false;
   std::exception_ptr failure_;
+  bool out_of_memory_ = false;
   std::thread thread_;
 };
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "exports/display_text.h"
 #include "loggen/log_generator.h"
 #include "program_info.h"
 #include "support/test_support.h"
@@ -143,7 +144,7 @@ TEST_F(BatchToolTest, ALogNamedLikeItsTableIsNotOverwritten) {
 struct LogClashCase {
   std::string name;
   // Files made before the run: "beacons" (a pass), "text" (no frame at all), or "link:x" /
-  // "symlink:x" for a second name of the file x.
+  // "symlink:x" for a second name of the file x (which need not exist).
   std::vector<std::pair<std::string, std::string>> files;
   std::vector<std::string> args;  // names in the folder are made full paths
   std::vector<std::string> refused;
@@ -172,7 +173,8 @@ TEST_P(LogClashTest, NoLogLosesAByte) {
   for (const auto& [name, kind] : c.files) before[name] = testing::ReadFile(dir_ / name);
   std::vector<std::string> args;
   for (const std::string& a : c.args) {
-    args.push_back(std::filesystem::exists(dir_ / a) ? (dir_ / a).string() : a);
+    const bool in_folder = std::filesystem::exists(std::filesystem::symlink_status(dir_ / a));
+    args.push_back(in_folder ? (dir_ / a).string() : a);
   }
 
   EXPECT_EQ(Run(args), kExitFailed);
@@ -228,7 +230,18 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"a.kss", "beacons"}, {"b.kss", "beacons"}, {"b.csv", "symlink:a.kss"}},
                      {"b.kss", "a.kss"},
                      {"b.csv"},
-                     false}),
+                     false},
+        // A log that is a link to a file not there yet: the table that would become its file.
+        LogClashCase{"DanglingLinkToATable",
+                     {{"a.kss", "beacons"}, {"b.kss", "symlink:a.csv"}},
+                     {"a.kss", "b.kss"},
+                     {"a.csv"},
+                     true},
+        LogClashCase{"DanglingLinkThroughALink",
+                     {{"a.kss", "beacons"}, {"b.kss", "symlink:c.kss"}, {"c.kss", "symlink:a.csv"}},
+                     {"a.kss", "b.kss"},
+                     {"a.csv"},
+                     true}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(BatchToolTest, AnOutputNotWrittenMakesTheStatusOne) {
@@ -297,16 +310,6 @@ TEST_F(BatchToolTest, SeparatorRefusals) {
     EXPECT_EQ(Run({"--decimal-separator", ok, log}), kExitOk) << ok;
     EXPECT_EQ(ReadCrLfLines(dir_ / "a.csv")[1].substr(1, 1), ok);
   }
-}
-
-TEST_F(BatchToolTest, ControlCharactersInANameAreEscaped) {
-  const std::string log = MakeLog("pass\n2\x1b.kss", 2);
-  EXPECT_EQ(Run({log, (dir_ / "gone\r.kss").string()}), kExitFailed);
-  const std::string out = out_.str();
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
-  EXPECT_NE(out.find("pass\\n2\\x1b.kss: 2 records appended"), std::string::npos) << out;
-  EXPECT_NE(err_.str().find("gone\\r.kss: cannot open: "), std::string::npos) << err_.str();
-  EXPECT_EQ(err_.str().find('\r'), std::string::npos);
 }
 
 }  // namespace
@@ -407,6 +410,53 @@ TEST_F(AnalysisExportTest, TheExportIsNeverWrittenOverALog) {
   EXPECT_EQ(Run({"--export", log, log}), kExitFailed);
   EXPECT_NE(err_.str().find("it is a log of this batch"), std::string::npos) << err_.str();
   EXPECT_EQ(testing::ReadFile(log), before);
+}
+
+// Whatever bytes a log's name holds, each summary and failure takes one line of printable
+// UTF-8, and the analysis table is UTF-8.
+TEST_F(BatchToolTest, NamesKeepToOneLineOfUtf8) {
+  const struct {
+    std::string name;
+    std::string printed;
+  } cases[] = {
+      {"pass\n2\x1b.kss", "pass\\n2\\x1b.kss"},
+      {"gone\r.kss", "gone\\r.kss"},
+      {"nel\xC2\x85.kss", "nel\\xc2\\x85.kss"},
+      {"csi\xC2\x9B" "2J.kss", "csi\\xc2\\x9b2J.kss"},
+      {"line\xE2\x80\xA8sep.kss", "line\\xe2\\x80\\xa8sep.kss"},
+      {"lone\x9B" "2J.kss", "lone\\x9b2J.kss"},
+      {"M\xFCnchen.kss", "M\\xfcnchen.kss"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printed);
+    const std::string log = MakeLog(c.name, 2);
+    const std::string missing = (dir_ / ("x" + c.name)).string();
+    const std::string all = (dir_ / "all.csv").string();
+    EXPECT_EQ(Run({"--export", all, log, missing}), kExitFailed);
+    // What a reader splitting at every kind of line end sees.
+    for (const std::string& text : {out_.str(), err_.str()}) {
+      for (const std::string_view breaker :
+           {"\r", "\x0b", "\x0c", "\x1c", "\x1d", "\x1e", "\xC2\x85", "\xE2\x80\xA8"}) {
+        EXPECT_EQ(text.find(breaker), std::string::npos) << text;
+      }
+      EXPECT_EQ(EscapeInvalidUtf8(text), text);
+    }
+    const std::string out = out_.str();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+    EXPECT_EQ(out_.str().rfind(dir_.path().string() + "/" + c.printed + ": 2 records appended", 0),
+              0u)
+        << out_.str();
+    EXPECT_NE(err_.str().find("x" + c.printed + ": cannot open: "), std::string::npos)
+        << err_.str();
+    std::filesystem::remove(log);
+  }
+  // The analysis table names a log in UTF-8, its other bytes escaped as they are printed.
+  const std::string log = MakeLog("M\xFCnchen, Nord.kss", 1);
+  const std::string all = (dir_ / "all.csv").string();
+  ASSERT_EQ(Run({"--export", all, log}), kExitOk) << err_.str();
+  const std::string table = testing::ReadFile(all);
+  EXPECT_NE(table.find(",\"M\\xfcnchen, Nord.kss\","), std::string::npos) << table;
+  EXPECT_EQ(EscapeInvalidUtf8(table), table);
 }
 
 TEST_F(AnalysisExportTest, HelpDocumentsTheOptions) {

@@ -60,15 +60,37 @@ TEST(UptimeTextTest, MillisecondsRoundedHalfToEven) {
   for (const Case& c : cases) EXPECT_EQ(UptimeText(c.ms), c.text) << c.ms;
 }
 
-TEST(EscapeControlsTest, EveryControlCharacterEscaped) {
-  EXPECT_EQ(EscapeControls("/logs/pass 1.kss"), "/logs/pass 1.kss");
-  EXPECT_EQ(EscapeControls("a\nb\rc\td"), "a\\nb\\rc\\td");
-  EXPECT_EQ(EscapeControls(std::string("\x00\x1b\x7f", 3)), "\\x00\\x1b\\x7f");
-  // Bytes of UTF-8 characters are not control characters.
-  EXPECT_EQ(EscapeControls("Stra\xC3\x9F"
-                           "e\\x"),
-            "Stra\xC3\x9F"
-            "e\\x");
+// Whatever the bytes of a name, what is printed is printable UTF-8 on one line.
+TEST(EscapeControlsTest, EverythingButPrintableUtf8Escaped) {
+  const struct {
+    std::string name;
+    std::string printed;
+  } cases[] = {
+      {"/logs/pass 1.kss", "/logs/pass 1.kss"},
+      {"a\nb\rc\td", "a\\nb\\rc\\td"},
+      {std::string("\x00\x1b\x7f", 3), "\\x00\\x1b\\x7f"},
+      // Characters of more than one byte stay, a backslash stands for itself.
+      {"Stra\xC3\x9F" "e\\x \xE2\x82\xAC \xF0\x9F\x9B\xB0", "Stra\xC3\x9F" "e\\x \xE2\x82\xAC \xF0\x9F\x9B\xB0"},
+      // C1 controls: NEL and CSI.
+      {"a\xC2\x85" "b\xC2\x9B" "1m", "a\\xc2\\x85b\\xc2\\x9b1m"},
+      // Line and paragraph separators; a right-to-left override.
+      {"a\xE2\x80\xA8" "b\xE2\x80\xA9" "c\xE2\x80\xAE", "a\\xe2\\x80\\xa8b\\xe2\\x80\\xa9c\\xe2\\x80\\xae"},
+      // Bytes that are not UTF-8: a lone CSI, Latin-1, a sequence cut short, an overlong
+      // slash, a surrogate, a value above U+10FFFF.
+      {"\x9b" "2J", "\\x9b2J"},
+      {"M\xFCnchen.kss", "M\\xfcnchen.kss"},
+      {"a\xE2\x82", "a\\xe2\\x82"},
+      {"\xC0\xAF", "\\xc0\\xaf"},
+      {"\xED\xA0\x80", "\\xed\\xa0\\x80"},
+      {"\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EscapeControls(c.name), c.printed) << c.printed;
+    // Only invalid bytes are escaped where names are written as UTF-8 text.
+    const std::string valid = EscapeInvalidUtf8(c.name);
+    EXPECT_EQ(EscapeControls(valid), EscapeControls(c.name)) << c.printed;
+  }
+  EXPECT_EQ(EscapeInvalidUtf8("a\nb\xC2\x85" "c\xFC"), "a\nb\xC2\x85" "c\\xfc");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 
 #ifndef _WIN32
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -147,7 +150,12 @@ TEST_F(TextFileWriterTest, TemporaryFileIsNamedAfterItsTarget) {
   EXPECT_EQ(Others("pass.csv"), std::vector<std::string>{name});
 }
 
+// The replacing file has the replaced one's permissions, and has them from its first moment,
+// so a private table is never readable by others while it is written.
 TEST_F(TextFileWriterTest, ReplacedFileKeepsItsPermissions) {
+#ifndef _WIN32
+  const mode_t old_umask = umask(022);
+#endif
   for (const fs::perms mode :
        {fs::perms::owner_read | fs::perms::owner_write,
         fs::perms::owner_read | fs::perms::group_read,
@@ -156,6 +164,7 @@ TEST_F(TextFileWriterTest, ReplacedFileKeepsItsPermissions) {
     fs::permissions(target_, mode);
     {
       TextFileWriter out(target_, logs_);
+      EXPECT_EQ(fs::status(out.TempPath()).permissions(), mode);
       out.WriteLine("new");
       EXPECT_TRUE(out.Commit().ok()) << out.Error().message();
     }
@@ -163,40 +172,58 @@ TEST_F(TextFileWriterTest, ReplacedFileKeepsItsPermissions) {
     EXPECT_EQ(ReadFile(target_), "new\r\n");
     fs::permissions(target_, fs::perms::owner_read | fs::perms::owner_write);
   }
+#ifndef _WIN32
+  umask(old_umask);
+#endif
 }
 
 #ifndef _WIN32
-// An interruption while the file is written leaves neither the target nor the temporary
+int g_signal_at_creation = 0;
+void RaiseAtCreation() { raise(g_signal_at_creation); }
+
+// An interruption by any signal that ends a program from outside, at the moment the temporary
+// file has just been made or while it is written, leaves neither the target nor the temporary
 // file, and the program ends as the signal ends it.
 TEST_F(TextFileWriterTest, InterruptionRemovesTheTemporaryFile) {
-  for (const int signal_number : {SIGTERM, SIGINT}) {
-    SCOPED_TRACE(signal_number);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      InstallInterruptCleanup();
-      TextFileWriter out(target_, logs_);
-      for (int i = 0; i < 20000; ++i) out.WriteLine(std::string(80, 'w'));
-      const char byte = out.ok() ? 1 : 0;
-      if (write(ready[1], &byte, 1) != 1) _exit(3);
-      // sleep() rather than pause(): ThreadSanitizer delivers a signal only inside a call it
-      // watches, and it does not watch pause().
-      for (;;) sleep(1);
+  for (const bool at_creation : {true, false}) {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+      SCOPED_TRACE(std::string(strsignal(signal_number)) +
+                   (at_creation ? " as the file is made" : " while it is written"));
+      int ready[2];
+      ASSERT_EQ(pipe(ready), 0);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        alarm(30);  // a signal never handled fails the test instead of hanging it
+        InstallInterruptCleanup();
+        g_signal_at_creation = signal_number;
+        if (at_creation) SetTempCreatedHookForTesting(RaiseAtCreation);
+        TextFileWriter out(target_, logs_);
+        for (int i = 0; i < 20000; ++i) out.WriteLine(std::string(80, 'w'));
+        const char byte = out.ok() ? 1 : 0;
+        if (write(ready[1], &byte, 1) != 1) _exit(3);
+        // sleep() rather than pause(): ThreadSanitizer delivers a signal only inside a call it
+        // watches, and it does not watch pause().
+        for (;;) sleep(1);
+      }
+      close(ready[1]);
+      if (!at_creation) {
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        EXPECT_EQ(byte, 1);
+        EXPECT_EQ(Others("").size(), 1u) << "the temporary file while it is written";
+        kill(child, signal_number);
+      }
+      close(ready[0]);
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), signal_number);
+      EXPECT_TRUE(Others("").empty());
+      for (const std::string& name : Others("")) fs::remove(dir_ / name);
     }
-    close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    close(ready[0]);
-    EXPECT_EQ(byte, 1);
-    EXPECT_EQ(Others("").size(), 1u) << "the temporary file while it is written";
-    kill(child, signal_number);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), signal_number);
-    EXPECT_TRUE(Others("").empty());
   }
 }
 #endif

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -344,6 +345,66 @@ TEST_F(DecodeLogFileTest, ListenerFailingInRunFinished) {
   EXPECT_TRUE(decoder_.LastRun().ended_normally);
   ASSERT_EQ(decoder_.LastRun().failures.size(), 1u);
   EXPECT_EQ(decoder_.LastRun().failures[0].what, "listener failed");
+}
+
+// Runs out of memory where the run asks for it: the store growing as a frame is accepted, or
+// a listener at the run's end.
+class MemoryRunsOut : public DecodeRunListener {
+ public:
+  explicit MemoryRunsOut(int at_frame) : at_frame_(at_frame) {}
+  void RunStarted() override { frames_ = 0; }
+  void FrameDone() override {
+    if (++frames_ == at_frame_) throw std::bad_alloc();
+  }
+  void RunFinished(std::int64_t) override {
+    if (at_frame_ == 0) throw std::bad_alloc();
+  }
+
+ private:
+  int at_frame_;
+  int frames_ = 0;
+};
+
+// Memory running out ends the run as a failed run, whatever its phase, and leaves no
+// temporary file; the tables of earlier runs stay.
+TEST_F(DecodeLogFileTest, OutOfMemoryEndsTheRunAndRemovesItsTemporaryFiles) {
+  const fs::path first = WriteLog("first.kss", KissLog({Beacon(1), Beacon(2)}));
+  std::vector<Bytes> frames;
+  for (int i = 0; i < 9000; ++i) frames.push_back(Beacon(i));
+  const fs::path big = WriteLog("big.kss", KissLog(frames));
+  const struct {
+    const char* name;
+    int at_frame;  // 0: in RunFinished
+    bool table_thread;
+  } cases[] = {
+      {"first frame", 1, true},
+      {"with table blocks handed over", 8500, true},
+      {"on one thread", 8500, false},
+      {"after the table", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogDecoder decoder(&clock_);
+    MemoryRunsOut runs_out(c.at_frame);
+    decoder.SetTableThread(c.table_thread);
+    decoder.StartBatch();
+    ASSERT_TRUE(decoder.DecodeLogFile(first));
+    const std::string first_table = ReadFile(dir_ / "first.csv");
+    fs::remove(dir_ / "big.csv");
+    decoder.AddRunListener(&runs_out);
+
+    EXPECT_FALSE(decoder.DecodeLogFile(big));
+
+    const RunReport& run = decoder.LastRun();
+    EXPECT_FALSE(run.ended_normally);
+    ASSERT_EQ(run.failures.size(), 1u);
+    EXPECT_EQ(run.failures[0].file, big);
+    EXPECT_EQ(run.failures[0].reason, "memory ran out");
+    EXPECT_EQ(ReadFile(dir_ / "first.csv"), first_table);
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+      EXPECT_NE(entry.path().extension(), ".tmp") << "left behind: " << entry.path();
+    }
+  }
 }
 
 TEST_F(DecodeLogFileTest, OverLongFrameBeforeTheFirstRecordIsNoFailure) {

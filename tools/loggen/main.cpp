@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "loggen/log_generator.h"
 
@@ -16,6 +17,7 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: oribi2-loggen [--beacons N] [--seed S] [--other-stations] [--timestamps]\n"
     "                     [--awkward] [--start-ms MS] [--interval-ms MS] [--drop-every N]\n"
+    "                     [--every-raw-value]\n"
     "                     --out FILE\n"
     "  --beacons N       spacecraft beacons in the pass (default 300)\n"
     "  --seed S          32-bit seed; the same seed gives the same file (default 1)\n"
@@ -26,6 +28,9 @@ constexpr std::string_view kUsage =
     "  --interval-ms MS  time between beacons (default 10000)\n"
     "  --drop-every N    leave out beacons 0, N, 2N, ...: with the same seed, the pass as\n"
     "                    a second station heard it\n"
+    "  --every-raw-value instead of a pass: 65536 beacons, beacon i with every 16-bit\n"
+    "                    field, and every 32-bit one, holding the raw value i, each after a\n"
+    "                    reception time (--start-ms, --interval-ms)\n"
     "  --out FILE        file to write\n";
 
 template <typename T>
@@ -49,11 +54,46 @@ int Usage(std::string_view problem) {
   return 2;
 }
 
+// Every value that a 16-bit field can carry, in every 16-bit field at once, so that each
+// calibration meets each of its inputs.
+oribi2::loggen::PassSummary WriteEveryRawValue(const oribi2::loggen::PassOptions& options,
+                                               std::ostream& out) {
+  using namespace oribi2::loggen;
+  PassSummary summary;
+  std::vector<std::uint8_t> bytes;
+  for (std::uint32_t i = 0; i <= 0xFFFF; ++i) {
+    const auto u = static_cast<std::uint16_t>(i);
+    const auto s = static_cast<std::int16_t>(u);
+    BeaconFields f;
+    f.tickcount_hi = f.tickcount_low = f.heap_free = f.last_seen_seq = f.next_beacon_enabled = i;
+    f.current_mode = f.antenna_status = static_cast<std::uint8_t>(i);
+    f.low_voltage_count = f.battery_voltage = f.array_x_voltage = f.array_x_plus_current =
+        f.array_x_minus_current = f.array_y_voltage = f.array_y_plus_current =
+            f.array_y_minus_current = f.array_z_voltage = f.array_z_plus_current =
+                f.array_z_minus_current = f.bus_3v3_current = f.bus_5v_current = u;
+    f.battery_temp = f.radio_temp = f.mag_x = f.mag_y = f.mag_z = f.gyro_x = f.gyro_y =
+        f.gyro_z = f.imu_temp = s;
+    bytes.clear();
+    AppendKissFrame(bytes, TimestampFrame(options.start_unix_millis +
+                                          static_cast<std::int64_t>(i) * options.interval_ms));
+    AppendKissFrame(bytes, BeaconFrame(f));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    summary.bytes += bytes.size();
+    summary.frames += 2;
+    summary.timestamp_frames += 1;
+    summary.beacons_written += 1;
+    summary.beacons_accepted += 1;
+  }
+  return summary;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   oribi2::loggen::PassOptions options;
   std::string out_path;
+  bool every_raw_value = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -70,6 +110,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--awkward") {
       options.awkward = true;
+      continue;
+    }
+    if (arg == "--every-raw-value") {
+      every_raw_value = true;
       continue;
     }
     if (i + 1 >= argc) return Usage(std::string(arg) + " needs a value");
@@ -110,7 +154,8 @@ int main(int argc, char** argv) {
     std::cerr << "oribi2-loggen: cannot open " << out_path << "\n";
     return 1;
   }
-  const oribi2::loggen::PassSummary s = oribi2::loggen::WritePass(options, out);
+  const oribi2::loggen::PassSummary s = every_raw_value ? WriteEveryRawValue(options, out)
+                                                        : oribi2::loggen::WritePass(options, out);
   out.close();
   if (!out) {
     std::cerr << "oribi2-loggen: error writing " << out_path << "\n";
