@@ -50,8 +50,7 @@ std::string_view StageName(RunStage stage) {
 }
 
 std::string Reason(const RunFailure& failure) {
-  return failure.stage == RunStage::kListener ? failure.listener_message
-                                              : failure.error.message();
+  return failure.stage == RunStage::kListener ? failure.listener_message : failure.error.message();
 }
 
 }  // namespace oribi2

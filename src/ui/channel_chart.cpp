@@ -323,8 +323,8 @@ void ChannelChart::PlaceMarker() {
     const double middle = plot.center().y();
     const double edge = x < view_low_ ? plot.left() + 1 : plot.right() - 1;
     const double inner = x < view_low_ ? edge + size : edge - size;
-    edge_mark_->setPolygon(QPolygonF({QPointF(edge, middle), QPointF(inner, middle - size),
-                                      QPointF(inner, middle + size)}));
+    edge_mark_->setPolygon(QPolygonF(
+        {QPointF(edge, middle), QPointF(inner, middle - size), QPointF(inner, middle + size)}));
     edge_mark_->show();
     return;
   }

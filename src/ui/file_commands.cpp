@@ -19,9 +19,6 @@ namespace oribi2::ui {
 namespace {
 const QString kNoInputFile = QStringLiteral("no input file");
 
-// Report files are plain 8-bit text; the panel's texts are ASCII.
-std::string Text(const QString& text) { return text.toLocal8Bit().toStdString(); }
-
 }  // namespace
 
 QString WriteResultText(const WriteResult& result) {
@@ -31,8 +28,9 @@ QString WriteResultText(const WriteResult& result) {
 }
 
 QString FileCommands::BatchBlocker() const {
-  return writing_ ? QStringLiteral("A table is being written: Open is not available until it is "
-                                   "written")
+  return writing_ ? QStringLiteral(
+                        "A table is being written: Open is not available until it is "
+                        "written")
                   : QString();
 }
 
@@ -49,10 +47,8 @@ void FileCommands::WriteReportFile() {
   }
   // The report shows what the panel shows.
   PanelRows rows;
-  for (int ch = 0; ch < kReportChannels; ++ch) {
-    const ChannelRowText row = window_.RowText(ch);
-    rows[static_cast<std::size_t>(ch)] = {Text(row.name), Text(row.value), Text(row.unit)};
-  }
+  for (int ch = 0; ch < kReportChannels; ++ch)
+    rows[static_cast<std::size_t>(ch)] = window_.RowText(ch);
   const WriteResult report = WriteTlmReport(ToPath(open_.CurrentFile()), rows, decoder_.Logs());
   window_.ShowStatus(WriteResultText(report));
 }

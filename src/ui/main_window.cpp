@@ -236,9 +236,11 @@ void MainWindow::ShowFileBeingDecoded(const QString& path) {
   panel_.uptime_line->ShowText(QStringLiteral("File: ") + ShownName(path));
 }
 
-ChannelRowText MainWindow::RowText(int ch) const {
-  return {panel_.channel_names[Index(ch)]->text(), panel_.value_boxes[Index(ch)]->text(),
-          panel_.unit_labels[Index(ch)]->text()};
+PanelRow MainWindow::RowText(int ch) const {
+  // Report files are plain 8-bit text; the panel's texts are ASCII.
+  const auto text = [](const QString& shown) { return shown.toLocal8Bit().toStdString(); };
+  return {text(panel_.channel_names[Index(ch)]->text()),
+          text(panel_.value_boxes[Index(ch)]->text()), text(panel_.unit_labels[Index(ch)]->text())};
 }
 
 void MainWindow::OnChartChoiceClicked(int ch) {

@@ -53,7 +53,7 @@ class MainWindow : public QMainWindow, public WindowView {
   void ShowChannelNames() override;
   void ShowValues(const std::array<QString, kChannelCount>& texts) override;
   void ClearValues() override;
-  ChannelRowText RowText(int ch) const override;
+  PanelRow RowText(int ch) const override;
   void ShowUptime(const QString& text) override;
   void ShowFileBeingDecoded(const QString& path) override;
   using WindowView::ShowStatus;

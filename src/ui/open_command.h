@@ -54,8 +54,7 @@ QString FailureText(const RunFailure& failure);
 
 // "Decoding log 2 of 5: 37% read": the log's place in the batch and the share of its bytes
 // read (none while its size is not known).
-QString ProgressText(qsizetype log, qsizetype logs, std::int64_t bytes_read,
-                     std::int64_t log_size);
+QString ProgressText(qsizetype log, qsizetype logs, std::int64_t bytes_read, std::int64_t log_size);
 
 // The names as a file-name buffer of kNameBufferSize characters would hold them: one path as it
 // is, several as their common folder and the names relative to it, each ended by a NUL, with a

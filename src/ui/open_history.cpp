@@ -29,9 +29,7 @@ void OpenHistory::Remember(const QStringList& logs) {
   settings.setValue(kBatchesKey, stored);
 }
 
-QString OpenHistory::LastFolder() const {
-  return QSettings().value(kLastFolderKey).toString();
-}
+QString OpenHistory::LastFolder() const { return QSettings().value(kLastFolderKey).toString(); }
 
 QList<QStringList> OpenHistory::Batches() const {
   QList<QStringList> batches;
@@ -45,7 +43,8 @@ QList<QStringList> OpenHistory::Batches() const {
 QString BatchCaption(const QStringList& logs) {
   if (logs.isEmpty()) return {};
   const QString first = ShownName(QDir::toNativeSeparators(logs.front()));
-  return logs.size() == 1 ? first : QStringLiteral("%1 and %2 more").arg(first).arg(logs.size() - 1);
+  return logs.size() == 1 ? first
+                          : QStringLiteral("%1 and %2 more").arg(first).arg(logs.size() - 1);
 }
 
 }  // namespace oribi2::ui

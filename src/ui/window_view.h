@@ -6,19 +6,13 @@
 #include <cstdint>
 
 #include "decoding/telemetry_record.h"
+#include "exports/tlm_report.h"
 
 class QWidget;
 
 namespace oribi2::ui {
 
 class ChannelChart;
-
-// A channel's row as the panel shows it.
-struct ChannelRowText {
-  QString name;
-  QString value;
-  QString unit;
-};
 
 // What the window's commands and views see of it: what they show there and the little they
 // read back. The window implements it; tests put a small view of their own in its place.
@@ -31,7 +25,8 @@ class WindowView {
   // Every channel's value text, indexed by channel number.
   virtual void ShowValues(const std::array<QString, kChannelCount>& texts) = 0;
   virtual void ClearValues() = 0;
-  virtual ChannelRowText RowText(int ch) const = 0;
+  // Channel `ch`'s row as the panel shows it, as the report writes it.
+  virtual PanelRow RowText(int ch) const = 0;
   // The uptime of the record on show, in the line below the counters.
   virtual void ShowUptime(const QString& text) = 0;
   // The same line, while the log at `path` is being decoded.

@@ -218,10 +218,11 @@ TEST_F(ChartNavigationTest, TheRecordKeysWorkOnTheFocusedChartAndHomeShowsTheWho
     int key;
     Qt::KeyboardModifiers modifiers;
     int expected;
-  } steps[] = {{Qt::Key_Right, Qt::NoModifier, 151},      {Qt::Key_Down, Qt::NoModifier, 152},
-               {Qt::Key_Left, Qt::NoModifier, 151},       {Qt::Key_PageDown, Qt::NoModifier, 161},
-               {Qt::Key_PageUp, Qt::NoModifier, 151},     {Qt::Key_PageDown, Qt::ControlModifier, 251},
-               {Qt::Key_PageUp, Qt::ControlModifier, 151}, {Qt::Key_End, Qt::NoModifier, 5000}};
+  } steps[] = {
+      {Qt::Key_Right, Qt::NoModifier, 151},       {Qt::Key_Down, Qt::NoModifier, 152},
+      {Qt::Key_Left, Qt::NoModifier, 151},        {Qt::Key_PageDown, Qt::NoModifier, 161},
+      {Qt::Key_PageUp, Qt::NoModifier, 151},      {Qt::Key_PageDown, Qt::ControlModifier, 251},
+      {Qt::Key_PageUp, Qt::ControlModifier, 151}, {Qt::Key_End, Qt::NoModifier, 5000}};
   for (const auto& s : steps) {
     SCOPED_TRACE(s.key);
     QKeyEvent press(QEvent::KeyPress, s.key, s.modifiers);
@@ -241,7 +242,7 @@ TEST_F(ChartNavigationTest, AMarkAtTheEdgeShowsOnWhichSideTheRecordLies) {
   const struct {
     int position;
     Edge edge;
-  } cases[] = {{1500, Edge::kNone}, {999, Edge::kLeft}, {1, Edge::kLeft},
+  } cases[] = {{1500, Edge::kNone},  {999, Edge::kLeft},   {1, Edge::kLeft},
                {2001, Edge::kRight}, {5000, Edge::kRight}, {1000, Edge::kNone}};
   const QRectF plot = chart_->chart()->plotArea();
   for (const auto& c : cases) {

@@ -553,7 +553,8 @@ TEST_F(OpenCommandTest, TheOpenDialogStartsInTheFolderOfTheLastLogsAndFileHasThe
 TEST(ProgressTextTest, NamesTheLogAndTheShareOfItRead) {
   EXPECT_EQ(ui::ProgressText(1, 3, 0, 0), "Decoding log 1 of 3");
   EXPECT_EQ(ui::ProgressText(2, 5, 37, 100), "Decoding log 2 of 5: 37% read");
-  EXPECT_EQ(ui::ProgressText(1, 1, 999'999'999'999, 1'000'000'000'000), "Decoding log 1 of 1: 99% read");
+  EXPECT_EQ(ui::ProgressText(1, 1, 999'999'999'999, 1'000'000'000'000),
+            "Decoding log 1 of 1: 99% read");
   EXPECT_EQ(ui::ProgressText(1, 1, 7, 7), "Decoding log 1 of 1: 100% read");
 }
 
@@ -571,7 +572,8 @@ TEST(OpenCommandProgressTest, TheStatusLineFollowsTheDecodeAndEndsWithTheSummary
   open.OpenPaths({Q(dir / "a.kss"), Q(dir / "b.kss")});
   QStringList progress = view.statuses.filter("Decoding log");
   ASSERT_GE(progress.size(), 40);
-  EXPECT_TRUE(progress.front().startsWith("Decoding log 1 of 2: ")) << progress.front().toStdString();
+  EXPECT_TRUE(progress.front().startsWith("Decoding log 1 of 2: "))
+      << progress.front().toStdString();
   EXPECT_TRUE(progress.contains("Decoding log 1 of 2: 100% read"));
   EXPECT_EQ(progress.back(), "Decoding log 2 of 2: 100% read");
   EXPECT_EQ(view.status, "2 file(s), 43 records, 0 frames rejected");
@@ -579,7 +581,6 @@ TEST(OpenCommandProgressTest, TheStatusLineFollowsTheDecodeAndEndsWithTheSummary
 }
 
 TEST_F(OpenCommandTest, AGivenLogThatCannotBeReadEndsTheBatchAsFromOpen) {
-
   const auto a = Log("a.kss", 2);
   window_->OpenLogsSoon({Q(dir_ / "missing.kss"), Q(a)});
   QCoreApplication::processEvents();

@@ -48,8 +48,8 @@ class TestView : public ui::WindowView {
   void ShowChannelNames() override { names_shown = true; }
   void ShowValues(const std::array<QString, kChannelCount>& texts) override { values = texts; }
   void ClearValues() override { values = {}; }
-  ui::ChannelRowText RowText(int ch) const override {
-    return {{}, values[static_cast<std::size_t>(ch)], {}};
+  PanelRow RowText(int ch) const override {
+    return {{}, values[static_cast<std::size_t>(ch)].toStdString(), {}};
   }
   void ShowUptime(const QString& text) override { uptime = text; }
   void ShowFileBeingDecoded(const QString& path) override { uptime = "File: " + path; }
