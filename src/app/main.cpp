@@ -19,6 +19,7 @@ namespace {
 // --help, --version and wrong options are answered on the terminal, before Qt's window system
 // is started, so that they need no display; otherwise the logs named.
 std::optional<int> AnswerOnTerminal(int argc, char* argv[], QStringList& logs) {
+  QCoreApplication::setOrganizationName(QStringLiteral("oribi2"));
   QCoreApplication::setApplicationName(QStringLiteral("oribi2-decoder"));
   QCoreApplication::setApplicationVersion(QString::fromUtf8(
       oribi2::kProgramVersion.data(), static_cast<qsizetype>(oribi2::kProgramVersion.size())));

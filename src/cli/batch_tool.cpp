@@ -137,7 +137,8 @@ void PrintSummary(std::ostream& out, const RunReport& run) {
 
 void PrintFailures(std::ostream& err, const RunReport& run) {
   for (const RunFailure& f : run.failures) {
-    err << "oribi2-batch: " << Name(f.file) << ": " << f.what << ": " << f.reason << "\n";
+    err << "oribi2-batch: " << Name(f.file) << ": " << StageName(f.stage) << ": " << Reason(f)
+        << "\n";
   }
 }
 

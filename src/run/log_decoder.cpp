@@ -25,7 +25,8 @@ bool LogDecoder::DecodeLogFile(const std::filesystem::path& path) {
     // batch had before stays.
     last_run_.counts = decoder_.Counts();
     last_run_.ended_normally = false;
-    last_run_.failures.push_back({path, "decoding stopped", std::string(kOutOfMemory)});
+    last_run_.failures.push_back(
+        {path, RunStage::kStopped, make_error_code(RunError::kOutOfMemory), {}});
     return false;
   }
 }
@@ -44,8 +45,8 @@ bool LogDecoder::Decode(const std::filesystem::path& path) {
     last_run_.ended_normally = result;
     return result;
   };
-  auto fail = [&](std::string what, std::string reason) {
-    last_run_.failures.push_back({path, std::move(what), std::move(reason)});
+  auto fail = [&](RunStage stage, std::error_code error, std::string listener_message = {}) {
+    last_run_.failures.push_back({path, stage, error, std::move(listener_message)});
     return !lenient;  // true: the failure ends the run
   };
 
@@ -64,9 +65,20 @@ bool LogDecoder::Decode(const std::filesystem::path& path) {
   {
     FileSource file(path);
     if (!file.IsOpen()) {
-      fail("cannot open", file.OpenError().message());
+      fail(RunStage::kOpen, file.OpenError());
       return end_run(false);
     }
+    struct Reading {
+      LogDecoder& decoder;
+      ~Reading() {
+        decoder.reading_ = nullptr;
+        decoder.reading_size_ = 0;
+      }
+    } reading{*this};
+    reading_ = &file;
+    std::error_code size_error;
+    const auto size = std::filesystem::file_size(path, size_error);
+    reading_size_ = size_error ? 0 : static_cast<std::int64_t>(size);
     // The file now read, whatever the queue knew of it.
     batch_logs_.Add(path);
     if (keep_origins_) origins_.StartLog(path);
@@ -86,12 +98,12 @@ bool LogDecoder::Decode(const std::filesystem::path& path) {
       }
       for (DecodeRunListener* l : listeners_) l->FrameDone();
       if (abandon_) {
-        fail("abandoned", "the program is ending");
+        fail(RunStage::kAbandoned, make_error_code(RunError::kProgramEnding));
         return end_run(false);
       }
     } while (!file.EndReached());
     // A read error ends the reading like the end of the file.
-    if (file.Error() && fail("read error", file.Error().message())) return end_run(false);
+    if (file.Error() && fail(RunStage::kRead, file.Error())) return end_run(false);
   }
 
   if (write_tables_) {
@@ -105,7 +117,7 @@ bool LogDecoder::Decode(const std::filesystem::path& path) {
     if (written.ok()) {
       last_run_.table = written.path;
     } else {
-      last_run_.failures.push_back({written.path, "not written", written.error.message()});
+      last_run_.failures.push_back({written.path, RunStage::kTable, written.error, {}});
       if (!lenient) return end_run(false);
     }
   }
@@ -117,10 +129,28 @@ bool LogDecoder::Decode(const std::filesystem::path& path) {
     } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception& e) {
-      if (fail("listener failed", e.what())) return end_run(false);
+      if (fail(RunStage::kListener, {}, e.what())) return end_run(false);
     }
   }
   return end_run(true);
+}
+
+}  // namespace oribi2
+
+namespace oribi2 {
+
+LogDecoder::Progress LogDecoder::RunProgress() const {
+  if (reading_ == nullptr) return {};
+  return {reading_->OffsetOf(reading_->Cursor()), reading_size_};
+}
+
+std::vector<double> LogDecoder::ChannelValues(int ch) const {
+  const auto channel = static_cast<std::size_t>(ch);
+  std::vector<double> values(static_cast<std::size_t>(RecordCount()));
+  for (std::int64_t i = 1; i <= RecordCount(); ++i) {
+    values[static_cast<std::size_t>(i - 1)] = Records(i).values[channel];
+  }
+  return values;
 }
 
 }  // namespace oribi2

@@ -13,8 +13,11 @@
 #include "decoding/record_origins.h"
 #include "decoding/time_source.h"
 #include "exports/batch_logs.h"
+#include "run/run_failure.h"
 
 namespace oribi2 {
+
+class ByteSource;
 
 // Told about the progress of every decode run, in the order listeners were added.
 class DecodeRunListener {
@@ -25,13 +28,6 @@ class DecodeRunListener {
   virtual void FrameDone() = 0;
   // Last thing a run that ended normally does, after its table has been written.
   virtual void RunFinished(std::int64_t record_count) = 0;
-};
-
-// One failure of a run: the file it concerns, what failed and the system's reason.
-struct RunFailure {
-  std::filesystem::path file;
-  std::string what;
-  std::string reason;
 };
 
 // The reason given when an allocation failed.
@@ -55,7 +51,7 @@ class LogDecoder {
   // `time` must outlive the decoder; null means the system clock in the C++ user locale.
   explicit LogDecoder(TimeSource* time = nullptr) : decoder_(time) {}
 
-  const Decoder& decoder() const { return decoder_; }
+  const Decoder& Core() const { return decoder_; }
   TimeSource& Time() const { return decoder_.Time(); }
   const RecordStore& Store() const { return decoder_.Store(); }
   std::int64_t RecordCount() const { return decoder_.RecordCount(); }
@@ -99,6 +95,17 @@ class LogDecoder {
   bool DecodeLogFile(const std::filesystem::path& path);
   const RunReport& LastRun() const { return last_run_; }
 
+  // How far the run in progress has read its log: bytes read and the log's size (0 when not
+  // known). Both 0 between runs.
+  struct Progress {
+    std::int64_t bytes_read = 0;
+    std::int64_t log_size = 0;
+  };
+  Progress RunProgress() const;
+
+  // Channel `ch`'s value in records 1 to RecordCount(), in record order: what a chart draws.
+  std::vector<double> ChannelValues(int ch) const;
+
   // Asks the run in progress to stop after the current frame, without a table (the program is
   // ending). Its DecodeLogFile then returns false.
   void AbandonRun() { abandon_ = true; }
@@ -116,6 +123,8 @@ class LogDecoder {
   BatchLogs batch_logs_;
   bool abandon_ = false;
   bool table_thread_ = true;
+  const ByteSource* reading_ = nullptr;
+  std::int64_t reading_size_ = 0;
 };
 
 }  // namespace oribi2

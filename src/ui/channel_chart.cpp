@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QGraphicsLineItem>
+#include <QGraphicsPolygonItem>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineSeries>
@@ -112,6 +113,7 @@ ChannelChart::ChannelChart(QWidget* parent)
       axis_x_(new QValueAxis),
       axis_y_(new QCategoryAxis),
       marker_(nullptr),
+      edge_mark_(nullptr),
       band_(new QRubberBand(QRubberBand::Rectangle, viewport())) {
   auto* chart = new QChart;
   chart->legend()->hide();
@@ -155,6 +157,11 @@ ChannelChart::ChannelChart(QWidget* parent)
   marker_->setPen(marker_pen);
   marker_->setZValue(1000);
   marker_->hide();
+  edge_mark_ = new QGraphicsPolygonItem(chart);
+  edge_mark_->setPen(Qt::NoPen);
+  edge_mark_->setBrush(marker_pen.color());
+  edge_mark_->setZValue(1000);
+  edge_mark_->hide();
   connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceMarker(); });
   setRenderHint(QPainter::Antialiasing);
   // Only what changed is drawn again: the marker moves without a new picture of the line.
@@ -294,13 +301,34 @@ void ChannelChart::SetMarker(std::int64_t n) {
 
 bool ChannelChart::MarkerShown() const { return marker_->isVisible(); }
 
+ChannelChart::EdgeMark ChannelChart::EdgeMarkShown() const {
+  if (!edge_mark_->isVisible()) return EdgeMark::kNone;
+  return edge_mark_->polygon().boundingRect().center().x() < chart()->plotArea().center().x()
+             ? EdgeMark::kLeft
+             : EdgeMark::kRight;
+}
+
 void ChannelChart::PlaceMarker() {
   const auto x = static_cast<double>(marker_record_);
-  if (marker_record_ < 1 || marker_record_ > RowCount() || x < view_low_ || x > view_high_) {
+  const QRectF plot = chart()->plotArea();
+  if (marker_record_ < 1 || marker_record_ > RowCount()) {
     marker_->hide();
+    edge_mark_->hide();
     return;
   }
-  const QRectF plot = chart()->plotArea();
+  if (x < view_low_ || x > view_high_) {
+    marker_->hide();
+    // A small triangle inside the plot, pointing out of it on the record's side.
+    const double size = 7;
+    const double middle = plot.center().y();
+    const double edge = x < view_low_ ? plot.left() + 1 : plot.right() - 1;
+    const double inner = x < view_low_ ? edge + size : edge - size;
+    edge_mark_->setPolygon(QPolygonF(
+        {QPointF(edge, middle), QPointF(inner, middle - size), QPointF(inner, middle + size)}));
+    edge_mark_->show();
+    return;
+  }
+  edge_mark_->hide();
   const double at = chart()->mapToPosition(QPointF(x, axis_y_->min()), series_).x();
   marker_->setLine(at, plot.top(), at, plot.bottom());
   marker_->show();
@@ -389,6 +417,7 @@ void ChannelChart::mousePressEvent(QMouseEvent* event) {
     drag_ = Drag::kPan;
   } else if (event->button() == Qt::LeftButton) {
     drag_ = Drag::kPending;
+    marker_before_click_ = 0;
   } else {
     QChartView::mousePressEvent(event);
     return;
@@ -436,6 +465,7 @@ void ChannelChart::mouseReleaseEvent(QMouseEvent* event) {
     }
   } else if (drag == Drag::kPending && RowCount() > 0 &&
              chart()->plotArea().contains(chart()->mapFromScene(mapToScene(pos)))) {
+    marker_before_click_ = marker_record_;
     emit RecordClicked(RecordAt(pos));
   }
 }
@@ -447,6 +477,11 @@ void ChannelChart::mouseDoubleClickEvent(QMouseEvent* event) {
   }
   drag_ = Drag::kNone;
   band_->hide();
+  // The first click of the two has already named its record: the one on show before it
+  // comes back.
+  if (const std::int64_t before = std::exchange(marker_before_click_, 0); before >= 1) {
+    emit RecordClicked(before);
+  }
   ShowWholeBatch();
   event->accept();
 }
@@ -467,7 +502,8 @@ void ChannelChart::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  QChartView::keyPressEvent(event);
+  // The view would scroll itself; the record keys belong to the window.
+  event->ignore();
 }
 
 void ChannelChart::resizeEvent(QResizeEvent* event) {

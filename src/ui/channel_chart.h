@@ -11,6 +11,7 @@
 
 class QCategoryAxis;
 class QGraphicsLineItem;
+class QGraphicsPolygonItem;
 class QLineSeries;
 class QRubberBand;
 class QValueAxis;
@@ -30,7 +31,8 @@ QList<QPointF> ReducePoints(const std::vector<double>& values, std::int64_t begi
 // its visible range: the wheel zooms around the pointer, a drag with the left button zooms to
 // the band it draws, a drag with the middle button (or Shift and the left) pans, a double click
 // or Home shows the whole batch. A click names the nearest record; a thin line marks the
-// record on show.
+// record on show, or a mark at the plot's edge the side where it lies outside the range. Other
+// keys go on to the window.
 class ChannelChart : public QChartView {
   Q_OBJECT
 
@@ -75,6 +77,10 @@ class ChannelChart : public QChartView {
   std::int64_t Marker() const { return marker_record_; }
   bool MarkerShown() const;
   QGraphicsLineItem* MarkerLine() const { return marker_; }
+  // Where the edge mark stands: at neither edge while the marker shows or there is none.
+  enum class EdgeMark { kNone, kLeft, kRight };
+  EdgeMark EdgeMarkShown() const;
+  QGraphicsPolygonItem* EdgeMarkItem() const { return edge_mark_; }
 
   // The channel's label and unit, shown only in pictures of the chart.
   void SetCaption(const QString& caption, const QString& unit);
@@ -90,7 +96,8 @@ class ChannelChart : public QChartView {
   QStringList ValueLabels() const;
 
  signals:
-  // A click without a drag, on the plot: the record nearest to it.
+  // A click without a drag, on the plot: the record nearest to it. The second click of a double
+  // click names the record marked before the first again.
   void RecordClicked(std::int64_t record);
 
  protected:
@@ -120,6 +127,7 @@ class ChannelChart : public QChartView {
   QValueAxis* axis_x_;
   QCategoryAxis* axis_y_;
   QGraphicsLineItem* marker_;
+  QGraphicsPolygonItem* edge_mark_;
   QRubberBand* band_;
   char separator_ = '.';
   QString caption_;
@@ -129,6 +137,8 @@ class ChannelChart : public QChartView {
   std::int64_t marker_record_ = 0;
   Drag drag_ = Drag::kNone;
   QPoint press_pos_;
+  // The marked record before the latest click moved it; 0 when no click moved it.
+  std::int64_t marker_before_click_ = 0;
   QPoint last_pos_;
 };
 

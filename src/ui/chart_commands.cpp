@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
 #include <QSvgGenerator>
@@ -14,10 +13,8 @@
 #include "exports/batch_logs.h"
 #include "exports/text_file_writer.h"
 #include "ui/channel_chart.h"
-#include "ui/file_commands.h"
-#include "ui/main_window.h"
+#include "ui/open_command.h"
 #include "ui/qt_paths.h"
-#include "ui/window_commands.h"
 
 namespace oribi2::ui {
 
@@ -73,32 +70,25 @@ WriteResult WriteChartSvg(ChannelChart& chart, const QString& path, const BatchL
   return WriteWhole(path, bytes, logs);
 }
 
-ChartCommands::ChartCommands(MainWindow& window)
-    : window_(window),
-      choose_path_(
-          [&window](const QString& title, const QString& suggested, const QString& filter) {
-            return QFileDialog::getSaveFileName(&window, title, suggested, filter);
-          }) {}
-
 void ChartCommands::SaveChart(Format format) {
+  if (save_dialog_ == nullptr) return;
   const bool png = format == Format::kPng;
   // Beside the log decoded last, named after the channel.
-  const QString folder = window_.Commands().Open().CurrentFile().isEmpty()
+  const QString folder = open_.CurrentFile().isEmpty()
                              ? QDir::currentPath()
-                             : QFileInfo(window_.Commands().Open().CurrentFile()).absolutePath();
-  const QString name = window_.Chart().Caption().trimmed().isEmpty()
-                           ? QStringLiteral("chart")
-                           : window_.Chart().Caption().trimmed();
-  const QString path = choose_path_(
-      png ? QStringLiteral("Save Chart as PNG") : QStringLiteral("Save Chart as SVG"),
-      QDir(folder).filePath(name + (png ? QStringLiteral(".png") : QStringLiteral(".svg"))),
-      png ? QStringLiteral("PNG pictures (*.png)") : QStringLiteral("SVG pictures (*.svg)"));
+                             : QFileInfo(open_.CurrentFile()).absolutePath();
+  const QString caption = window_.Chart().Caption().trimmed();
+  const QString name = caption.isEmpty() ? QStringLiteral("chart") : caption;
+  const QString path = save_dialog_->ChooseSavePath(
+      {png ? QStringLiteral("Save Chart as PNG") : QStringLiteral("Save Chart as SVG"),
+       QDir(folder).filePath(name + (png ? QStringLiteral(".png") : QStringLiteral(".svg"))),
+       png ? QStringLiteral("PNG pictures (*.png)") : QStringLiteral("SVG pictures (*.svg)")});
   if (path.isEmpty()) return;
   SaveChartTo(path, format);
 }
 
 void ChartCommands::SaveChartTo(const QString& path, Format format) {
-  const BatchLogs& logs = window_.decoder().Logs();
+  const BatchLogs& logs = decoder_.Logs();
   const WriteResult result = format == Format::kPng ? WriteChartPng(window_.Chart(), path, logs)
                                                     : WriteChartSvg(window_.Chart(), path, logs);
   window_.ShowStatus(WriteResultText(result));

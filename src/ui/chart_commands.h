@@ -3,15 +3,17 @@
 
 #include <QImage>
 #include <QString>
-#include <functional>
 
 #include "exports/batch_logs.h"
 #include "exports/write_result.h"
+#include "run/log_decoder.h"
+#include "ui/file_commands.h"
+#include "ui/window_view.h"
 
 namespace oribi2::ui {
 
 class ChannelChart;
-class MainWindow;
+class OpenCommand;
 
 // The chart as on screen at `scale` times its pixel size, with its caption and unit.
 QImage ChartImage(ChannelChart& chart, double scale);
@@ -25,21 +27,23 @@ WriteResult WriteChartSvg(ChannelChart& chart, const QString& path, const BatchL
 class ChartCommands {
  public:
   enum class Format { kPng, kSvg };
-  // Asks where to save: the dialog's title, the suggested path and the filter; an empty answer
-  // is a cancel. Tests put a fake in the dialog's place.
-  using PathChooser =
-      std::function<QString(const QString& title, const QString& suggested, const QString& filter)>;
 
-  explicit ChartCommands(MainWindow& window);
-  void SetPathChooser(PathChooser chooser) { choose_path_ = std::move(chooser); }
+  // Pictures are proposed beside the log `open` decoded last. `save_dialog` must outlive the
+  // commands, or be replaced before it goes.
+  ChartCommands(WindowView& window, const LogDecoder& decoder, const OpenCommand& open,
+                SaveDialog* save_dialog = nullptr)
+      : window_(window), decoder_(decoder), open_(open), save_dialog_(save_dialog) {}
+  void SetSaveDialog(SaveDialog* dialog) { save_dialog_ = dialog; }
 
   void SaveChart(Format format);
   void SaveChartTo(const QString& path, Format format);
   void CopyChart();
 
  private:
-  MainWindow& window_;
-  PathChooser choose_path_;
+  WindowView& window_;
+  const LogDecoder& decoder_;
+  const OpenCommand& open_;
+  SaveDialog* save_dialog_;
 };
 
 }  // namespace oribi2::ui

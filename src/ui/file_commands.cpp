@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/file_commands.h"
 
+#include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QRegularExpression>
+#include <thread>
 
 #include "exports/analysis_table.h"
-#include "exports/output_path.h"
-
 #include "exports/mag_table.h"
+#include "exports/output_path.h"
 #include "exports/tlm_report.h"
-#include "ui/main_window.h"
 #include "ui/open_command.h"
 #include "ui/qt_paths.h"
 
@@ -16,9 +18,6 @@ namespace oribi2::ui {
 
 namespace {
 const QString kNoInputFile = QStringLiteral("no input file");
-
-// Report files are plain 8-bit text; the panel's texts are ASCII.
-std::string Text(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
 }  // namespace
 
@@ -28,6 +27,19 @@ QString WriteResultText(const WriteResult& result) {
                            ToQString(result.error.message());
 }
 
+QString FileCommands::BatchBlocker() const {
+  return writing_ ? QStringLiteral(
+                        "A table is being written: Open is not available until it is "
+                        "written")
+                  : QString();
+}
+
+bool FileCommands::RefusedWhileWriting() {
+  if (!writing_) return false;
+  window_.ShowStatus(QStringLiteral("A table is being written: wait until it is written"));
+  return true;
+}
+
 void FileCommands::WriteReportFile() {
   if (open_.CurrentFile().isEmpty()) {
     window_.ShowStatus(kNoInputFile);
@@ -35,12 +47,9 @@ void FileCommands::WriteReportFile() {
   }
   // The report shows what the panel shows.
   PanelRows rows;
-  for (int ch = 0; ch < kReportChannels; ++ch) {
-    const ChannelRowText row = window_.RowText(ch);
-    rows[static_cast<std::size_t>(ch)] = {Text(row.name), Text(row.value), Text(row.unit)};
-  }
-  const WriteResult report =
-      WriteTlmReport(ToPath(open_.CurrentFile()), rows, window_.decoder().Logs());
+  for (int ch = 0; ch < kReportChannels; ++ch)
+    rows[static_cast<std::size_t>(ch)] = window_.RowText(ch);
+  const WriteResult report = WriteTlmReport(ToPath(open_.CurrentFile()), rows, decoder_.Logs());
   window_.ShowStatus(WriteResultText(report));
 }
 
@@ -49,11 +58,12 @@ void FileCommands::WriteMagTableFile() {
     window_.ShowStatus(kNoInputFile);
     return;
   }
-  const LogDecoder& decoder = window_.decoder();
-  const WriteResult table =
-      WriteMagTable(ToPath(open_.CurrentFile()), decoder.Store(), decoder.RecordCount(),
-                    decoder.Time(), window_.DecimalSeparator(), decoder.Logs());
-  if (!table.ok()) window_.ShowStatus(WriteResultText(table));
+  if (RefusedWhileWriting()) return;
+  const std::filesystem::path current = ToPath(open_.CurrentFile());
+  WriteAside(DerivedOutputPath(current, kMagSuffix), [this, current] {
+    return WriteMagTable(current, decoder_.Store(), decoder_.RecordCount(), decoder_.Time(),
+                         decoder_.DecimalSeparator(), decoder_.Logs());
+  });
 }
 
 void FileCommands::WriteAnalysisTableFile() {
@@ -61,25 +71,50 @@ void FileCommands::WriteAnalysisTableFile() {
     window_.ShowStatus(kNoInputFile);
     return;
   }
-  if (save_dialog_ == nullptr) return;
+  if (save_dialog_ == nullptr || RefusedWhileWriting()) return;
   const QString chosen = save_dialog_->ChooseSavePath(
-      ToQString(DerivedOutputPath(ToPath(open_.CurrentFile()), kAnalysisSuffix)));
+      {QStringLiteral("Write Analysis Table"),
+       ToQString(DerivedOutputPath(ToPath(open_.CurrentFile()), kAnalysisSuffix)),
+       QStringLiteral("CSV Files (*.csv)")});
   if (chosen.isEmpty()) return;
-  const LogDecoder& decoder = window_.decoder();
-  const WriteResult table =
-      WriteAnalysisTable(ToPath(chosen), decoder.Store(), decoder.RecordCount(),
-                         decoder.Origins(), /*dedupe=*/false, decoder.Logs());
-  window_.ShowStatus(WriteResultText(table));
+  const std::filesystem::path path = ToPath(chosen);
+  WriteAside(path, [this, path] {
+    return WriteAnalysisTable(path, decoder_.Store(), decoder_.RecordCount(), decoder_.Origins(),
+                              /*dedupe=*/false, decoder_.Logs());
+  });
 }
 
-QString QtSaveDialog::ChooseSavePath(const QString& proposed) {
-  QFileDialog dialog(parent_, QStringLiteral("Write Analysis Table"));
+void FileCommands::WriteAside(const std::filesystem::path& path,
+                              const std::function<WriteResult()>& write) {
+  writing_ = true;
+  window_.ShowStatus(QStringLiteral("Writing %1\u2026").arg(ShownName(path)));
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  WriteResult result;
+  QEventLoop loop;
+  std::thread worker([&] {
+    result = write();
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  // The records do not change meanwhile: no batch starts, and a batch in progress waits for
+  // this command to return.
+  loop.exec();
+  // The program may be ending: the file is still written whole before it goes.
+  worker.join();
+  QApplication::restoreOverrideCursor();
+  writing_ = false;
+  window_.ShowStatus(WriteResultText(result));
+}
+
+QString QtSaveDialog::ChooseSavePath(const SaveQuestion& question) {
+  QFileDialog dialog(parent_, question.title);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters({QStringLiteral("CSV Files (*.csv)"), QStringLiteral("All Files (*)")});
-  dialog.setDefaultSuffix(QStringLiteral("csv"));
-  dialog.selectFile(proposed);
+  dialog.setNameFilters({question.filter, QStringLiteral("All Files (*)")});
+  const QRegularExpressionMatch suffix =
+      QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(question.filter);
+  if (suffix.hasMatch()) dialog.setDefaultSuffix(suffix.captured(1));
+  dialog.selectFile(question.proposed);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().front();
 }

@@ -2,45 +2,58 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <utility>
 
 #include "exports/write_result.h"
+#include "run/log_decoder.h"
+#include "ui/window_view.h"
 
 class QWidget;
 
 namespace oribi2::ui {
 
-class MainWindow;
 class OpenCommand;
 
-// The save-file dialog; tests put a fake in its place.
+// What a save dialog asks: its title, the path it offers and the filter of the files it lists.
+struct SaveQuestion {
+  QString title;
+  QString proposed;
+  QString filter;  // "PNG pictures (*.png)": its extension is added to a name typed without one
+};
+
+// The save-file dialog of every command that writes where the user says; tests put a fake in
+// its place.
 class SaveDialog {
  public:
   virtual ~SaveDialog() = default;
-  // The path the user chose, starting from `proposed`; empty when cancelled.
-  virtual QString ChooseSavePath(const QString& proposed) = 0;
+  // The path the user chose; empty when cancelled.
+  virtual QString ChooseSavePath(const SaveQuestion& question) = 0;
 };
 
-// A dialog that always gives the same path (empty: cancelled) and keeps what it was offered.
+// A dialog that always gives the same path (empty: cancelled) and keeps what it was asked.
 class FixedSaveDialog : public SaveDialog {
  public:
   explicit FixedSaveDialog(QString path = {}) : path_(std::move(path)) {}
-  QString ChooseSavePath(const QString& proposed) override {
-    proposed_ = proposed;
+  QString ChooseSavePath(const SaveQuestion& question) override {
+    question_ = question;
     return path_;
   }
-  const QString& Proposed() const { return proposed_; }
+  const QString& Proposed() const { return question_.proposed; }
+  const SaveQuestion& Asked() const { return question_; }
+  void Set(QString path) { path_ = std::move(path); }
 
  private:
   QString path_;
-  QString proposed_;
+  SaveQuestion question_;
 };
 
-// The real dialog: QFileDialog asking for a CSV file to write.
+// The real dialog: QFileDialog asking for a file to write, with the question's filter and
+// "All Files".
 class QtSaveDialog : public SaveDialog {
  public:
   explicit QtSaveDialog(QWidget* parent) : parent_(parent) {}
-  QString ChooseSavePath(const QString& proposed) override;
+  QString ChooseSavePath(const SaveQuestion& question) override;
 
  private:
   QWidget* parent_;
@@ -51,12 +64,15 @@ class QtSaveDialog : public SaveDialog {
 QString WriteResultText(const WriteResult& result);
 
 // The "TLM File" menu: the report of the record on screen and the magnetometer table of the
-// batch, both named after the log decoded last, and the analysis table of the batch.
+// batch, both named after the log decoded last, and the analysis table of the batch. The two
+// tables are written on a second thread while the window goes on answering; no batch starts
+// meanwhile (BatchBlocker).
 class FileCommands {
  public:
   // `save_dialog` must outlive the commands, or be replaced before it goes.
-  FileCommands(MainWindow& window, const OpenCommand& open, SaveDialog* save_dialog = nullptr)
-      : window_(window), open_(open), save_dialog_(save_dialog) {}
+  FileCommands(WindowView& window, const LogDecoder& decoder, const OpenCommand& open,
+               SaveDialog* save_dialog = nullptr)
+      : window_(window), decoder_(decoder), open_(open), save_dialog_(save_dialog) {}
   void SetSaveDialog(SaveDialog* dialog) { save_dialog_ = dialog; }
 
   // "Write TLM File": the report of the record the panel shows.
@@ -67,10 +83,21 @@ class FileCommands {
   // dialog says; it proposes the "_analysis.csv" path of the log decoded last.
   void WriteAnalysisTableFile();
 
+  bool Writing() const { return writing_; }
+  // Why no batch may start now, or empty: for OpenCommand::SetBatchBlocker.
+  QString BatchBlocker() const;
+
  private:
-  MainWindow& window_;
+  // Runs `write` on a second thread, processing the window's events until it is done, and
+  // shows its outcome.
+  void WriteAside(const std::filesystem::path& path, const std::function<WriteResult()>& write);
+  bool RefusedWhileWriting();
+
+  WindowView& window_;
+  const LogDecoder& decoder_;
   const OpenCommand& open_;
   SaveDialog* save_dialog_;
+  bool writing_ = false;
 };
 
 }  // namespace oribi2::ui

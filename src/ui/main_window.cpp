@@ -38,8 +38,6 @@ namespace {
 
 // Records whose position text the position box shows whole.
 constexpr std::int64_t kMostRecords = 10'000'000;
-// Records that Page Up and Page Down step over.
-constexpr int kPageRecords = 10;
 
 QString ProgramTitle() {
   return QString::fromLatin1(kProgramTitle.data(), static_cast<qsizetype>(kProgramTitle.size()));
@@ -79,7 +77,7 @@ MainWindow::MainWindow(LogDecoder& decoder, QWidget* parent)
 
   setAcceptDrops(true);
   ShowChannelNames();
-  commands_ = std::make_unique<WindowCommands>(*this);
+  commands_ = std::make_unique<WindowCommands>(*this, decoder_);
   ConnectMenus();
 }
 
@@ -88,25 +86,29 @@ MainWindow::~MainWindow() = default;
 void MainWindow::BuildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MenuBar"));
-  file_menu_ = bar->addMenu(QStringLiteral("File"));
+  file_menu_ = bar->addMenu(QStringLiteral("&File"));
   file_menu_->setObjectName(QStringLiteral("FileMenu"));
-  open_action_ = file_menu_->addAction(QStringLiteral("Open"));
+  open_action_ = file_menu_->addAction(QStringLiteral("&Open"));
   open_action_->setObjectName(QStringLiteral("OpenAction"));
   open_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  exit_action_ = file_menu_->addAction(QStringLiteral("Exit"));
+  recent_menu_ = file_menu_->addMenu(QStringLiteral("&Recent Batches"));
+  recent_menu_->setObjectName(QStringLiteral("RecentMenu"));
+  connect(recent_menu_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
+  file_menu_->addSeparator();
+  exit_action_ = file_menu_->addAction(QStringLiteral("E&xit"));
   exit_action_->setObjectName(QStringLiteral("ExitAction"));
   exit_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-  export_menu_ = bar->addMenu(QStringLiteral("TLM File"));
+  export_menu_ = bar->addMenu(QStringLiteral("&TLM File"));
   export_menu_->setObjectName(QStringLiteral("ExportMenu"));
-  write_report_action_ = export_menu_->addAction(QStringLiteral("Write TLM File"));
+  write_report_action_ = export_menu_->addAction(QStringLiteral("Write &TLM File"));
   write_report_action_->setObjectName(QStringLiteral("WriteReportAction"));
-  write_mag_table_action_ = export_menu_->addAction(QStringLiteral("Write Mag File"));
+  write_mag_table_action_ = export_menu_->addAction(QStringLiteral("Write &Mag File"));
   write_mag_table_action_->setObjectName(QStringLiteral("WriteMagTableAction"));
   write_analysis_table_action_ =
-      export_menu_->addAction(QStringLiteral("Write Analysis Table\u2026"));
+      export_menu_->addAction(QStringLiteral("Write &Analysis Table\u2026"));
   write_analysis_table_action_->setObjectName(QStringLiteral("WriteAnalysisTableAction"));
   // A command on the bar itself, without a drop-down.
-  about_action_ = bar->addAction(QStringLiteral("Info"));
+  about_action_ = bar->addAction(QStringLiteral("&Info"));
   about_action_->setObjectName(QStringLiteral("AboutAction"));
   // A key of the window, in no menu.
   go_to_record_action_ = new QAction(QStringLiteral("Go to record"), this);
@@ -116,7 +118,7 @@ void MainWindow::BuildMenus() {
 }
 
 void MainWindow::ConnectMenus() {
-  connect(exit_action_, &QAction::triggered, this, &MainWindow::Exit);
+  connect(exit_action_, &QAction::triggered, this, &QWidget::close);
   connect(about_action_, &QAction::triggered, this, &MainWindow::ShowAboutDialog);
   connect(go_to_record_action_, &QAction::triggered, this, &MainWindow::GoToRecord);
 
@@ -180,6 +182,9 @@ void MainWindow::BuildClientArea() {
   chart_->setGeometry(Px(kChartTwips));
   chart_->setFont(regular);
   chart_->SetDecimalSeparator(decoder_.DecimalSeparator());
+  // Dropped files go on to the window.
+  chart_->setAcceptDrops(false);
+  chart_->viewport()->setAcceptDrops(false);
   // A click on the chart moves the scroll bar there, as if the user had moved it.
   connect(chart_, &ChannelChart::RecordClicked, this,
           [this](std::int64_t record) { SetRecordPosition(static_cast<int>(record)); });
@@ -210,8 +215,9 @@ void MainWindow::BuildClientArea() {
   record_scroll_bar_->setTracking(false);
   record_scroll_bar_->setEnabled(false);
   record_scroll_bar_->setFocusPolicy(Qt::StrongFocus);
-  record_scroll_bar_->installEventFilter(this);
-  connect(record_scroll_bar_, &QScrollBar::valueChanged, this, &MainWindow::RecordPositionChanged);
+  // The record changes when the thumb comes to rest.
+  connect(record_scroll_bar_, &QScrollBar::valueChanged, this,
+          [this] { commands_->View().OnRecordPositionChanged(); });
 }
 
 void MainWindow::ShowChannelNames() { ui::ShowChannelNames(panel_); }
@@ -230,9 +236,11 @@ void MainWindow::ShowFileBeingDecoded(const QString& path) {
   panel_.uptime_line->ShowText(QStringLiteral("File: ") + ShownName(path));
 }
 
-ChannelRowText MainWindow::RowText(int ch) const {
-  return {panel_.channel_names[Index(ch)]->text(), panel_.value_boxes[Index(ch)]->text(),
-          panel_.unit_labels[Index(ch)]->text()};
+PanelRow MainWindow::RowText(int ch) const {
+  // Report files are plain 8-bit text; the panel's texts are ASCII.
+  const auto text = [](const QString& shown) { return shown.toLocal8Bit().toStdString(); };
+  return {text(panel_.channel_names[Index(ch)]->text()),
+          text(panel_.value_boxes[Index(ch)]->text()), text(panel_.unit_labels[Index(ch)]->text())};
 }
 
 void MainWindow::OnChartChoiceClicked(int ch) {
@@ -253,20 +261,12 @@ void MainWindow::SelectChartChannel(int ch) {
   OnChartChoiceClicked(ch);
 }
 
-void MainWindow::ChartChannel(int ch) {
-  const std::int64_t count = decoder_.RecordCount();
-  std::vector<double> values(static_cast<std::size_t>(count));
-  for (std::int64_t i = 1; i <= count; ++i) {
-    values[static_cast<std::size_t>(i - 1)] = decoder_.Records(i).values[Index(ch)];
-  }
-  chart_->SetRows(std::move(values));
-}
-
-void MainWindow::ShowStatus(const QString& text) { status_line_->setText(text); }
+void MainWindow::ChartChannel(int ch) { chart_->SetRows(decoder_.ChannelValues(ch)); }
 
 void MainWindow::ShowStatus(const QString& text, const QString& details) {
   status_line_->setText(text);
-  status_line_->SetDetails(details);
+  // A new text has no details of its own already.
+  if (!details.isEmpty()) status_line_->SetDetails(details);
 }
 
 QString MainWindow::StatusText() const { return status_line_->text(); }
@@ -286,55 +286,35 @@ void MainWindow::SetRecordRange(int first, int last) {
   record_scroll_bar_->setRange(first, last);
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == record_scroll_bar_ && event->type() == QEvent::KeyPress &&
-      MoveByKey(static_cast<QKeyEvent*>(event)->key(),
-                static_cast<QKeyEvent*>(event)->modifiers())) {
-    return true;
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if (focusWidget() == chart_ && record_scroll_bar_->StepByKey(event->key(), event->modifiers())) {
+    event->accept();
+    return;
   }
-  return QMainWindow::eventFilter(watched, event);
+  QMainWindow::keyPressEvent(event);
 }
 
-bool MainWindow::MoveByKey(int key, Qt::KeyboardModifiers modifiers) {
-  // Here rather than in the scroll bar, whose horizontal arrow keys run backwards.
-  QScrollBar* bar = record_scroll_bar_;
-  const auto long_step =
-      static_cast<int>(std::min<std::int64_t>(LongStep(bar->maximum()), INT32_MAX / 2));
-  if (modifiers & Qt::ControlModifier) {
-    if (key == Qt::Key_PageUp) {
-      bar->setValue(bar->value() - std::min(long_step, bar->value() - bar->minimum()));
-      return true;
-    }
-    if (key == Qt::Key_PageDown) {
-      bar->setValue(bar->value() + std::min(long_step, bar->maximum() - bar->value()));
-      return true;
-    }
-    return false;
+void MainWindow::FillRecentMenu() {
+  recent_menu_->clear();
+  const QList<QStringList> batches = history_.Batches();
+  if (batches.isEmpty()) {
+    recent_menu_->addAction(QStringLiteral("(none)"))->setEnabled(false);
+    return;
   }
-  switch (key) {
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-      bar->setValue(bar->value() - 1);
-      return true;
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-      bar->setValue(bar->value() + 1);
-      return true;
-    case Qt::Key_PageUp:
-      bar->setValue(bar->value() - kPageRecords);
-      return true;
-    case Qt::Key_PageDown:
-      bar->setValue(bar->value() + kPageRecords);
-      return true;
-    case Qt::Key_Home:
-      bar->setValue(bar->minimum());
-      return true;
-    case Qt::Key_End:
-      bar->setValue(bar->maximum());
-      return true;
-    default:
-      return false;
+  for (qsizetype i = 0; i < batches.size(); ++i) {
+    QString caption = BatchCaption(batches[i]);
+    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    // Access keys 1 to 9 for the first batches.
+    if (i < 9) caption = QStringLiteral("&%1 ").arg(i + 1) + caption;
+    QAction* action = recent_menu_->addAction(caption);
+    action->setObjectName(QStringLiteral("RecentBatch(%1)").arg(i));
+    QStringList shown;
+    for (const QString& log : batches[i]) shown.append(ShownName(QDir::toNativeSeparators(log)));
+    action->setToolTip(shown.join(QLatin1Char('\n')));
+    const QStringList logs = batches[i];
+    connect(action, &QAction::triggered, this, [this, logs] { OpenLogsSoon(logs); });
   }
+  recent_menu_->setToolTipsVisible(true);
 }
 
 void MainWindow::OpenLogsSoon(const QStringList& paths) {
@@ -401,15 +381,6 @@ void MainWindow::ShowInformation(std::string_view text) {
                   QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
                   QMessageBox::Ok, this);
   box.exec();
-}
-
-void MainWindow::Exit() {
-  // No question, nothing saved; a run in progress stops after its current frame and no further
-  // file of the batch is started.
-  commands_->Open().EndBatch();
-  decoder_.AbandonRun();
-  if (about_dialog_) about_dialog_->close();
-  QCoreApplication::exit(0);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -13,14 +13,23 @@
 #include <QPushButton>
 #include <QTreeView>
 
-#include "ui/main_window.h"
+#include "program_info.h"
 #include "ui/qt_paths.h"
 
 namespace oribi2::ui {
 
 QString FailureText(const RunFailure& failure) {
-  return ShownName(failure.file) + QStringLiteral(": ") + ToQString(failure.what) +
-         QStringLiteral(": ") + ToQString(failure.reason);
+  return ShownName(failure.file) + QStringLiteral(": ") +
+         ToQString(std::string(StageName(failure.stage))) + QStringLiteral(": ") +
+         ToQString(Reason(failure));
+}
+
+QString ProgressText(qsizetype log, qsizetype logs, std::int64_t bytes_read,
+                     std::int64_t log_size) {
+  const QString place = QStringLiteral("Decoding log %1 of %2").arg(log).arg(logs);
+  if (log_size <= 0) return place;
+  const std::int64_t percent = std::min<std::int64_t>(bytes_read * 100 / log_size, 100);
+  return place + QStringLiteral(": %1% read").arg(percent);
 }
 
 FileChoice ChoiceFromPaths(const QStringList& paths) {
@@ -152,53 +161,67 @@ QStringList TypedNames(const QString& line, const QString& folder) {
 
 FileChoice QtFileDialog::Choose() {
   OpenFileDialog dialog(parent_);
+  const QString folder = history_.LastFolder();
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) dialog.setDirectory(folder);
   if (dialog.exec() != QDialog::Accepted) return {FileChoice::Outcome::kCancelled, {}};
   return ChoiceFromPaths(dialog.ChosenNames());
 }
 
-OpenCommand::OpenCommand(MainWindow& window, FileDialog* dialog)
-    : window_(window), dialog_(dialog) {}
+OpenCommand::OpenCommand(WindowView& window, LogDecoder& decoder, FileDialog* dialog)
+    : window_(window), decoder_(decoder), dialog_(dialog) {}
 
 void OpenCommand::OpenLogs() {
-  StartBatch([this] { return dialog_ != nullptr ? dialog_->Choose() : FileChoice{}; });
-}
-
-void OpenCommand::OpenPaths(const QStringList& paths) {
-  StartBatch([&paths] {
-    QStringList absolute;
-    for (const QString& path : paths) absolute.append(QFileInfo(path).absoluteFilePath());
-    return ChoiceFromPaths(absolute);
+  StartBatch([this] {
+    const FileChoice choice = dialog_ != nullptr ? dialog_->Choose() : FileChoice{};
+    switch (choice.outcome) {
+      case FileChoice::Outcome::kFilesChosen:
+        FillQueue(choice.names);
+        return true;
+      case FileChoice::Outcome::kCancelled:
+        return true;  // the previous queue is decoded again
+      case FileChoice::Outcome::kTooLong: {
+        QMessageBox box(QMessageBox::NoIcon, ToQString(std::string(kProgramTitle)),
+                        QString::fromUtf8(kTooManyFilesMessage), QMessageBox::Ok,
+                        window_.DialogParent());
+        box.exec();
+        return false;
+      }
+      case FileChoice::Outcome::kFailed:
+        return false;
+    }
+    return false;
   });
 }
 
-void OpenCommand::StartBatch(const std::function<FileChoice()>& choose) {
+void OpenCommand::OpenPaths(const QStringList& paths) {
+  // Straight into the queue: the dialog's name buffer and its folder-and-names form are the
+  // dialog's alone.
+  StartBatch([this, &paths] {
+    if (paths.isEmpty()) return true;
+    queue_.clear();
+    for (const QString& path : paths) {
+      queue_.append(QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath())));
+    }
+    return true;
+  });
+}
+
+void OpenCommand::StartBatch(const std::function<bool()>& fill_queue) {
   if (batch_running_) {
     // Starting a batch inside a batch would pull the records from under the running one.
     own_status_ = QStringLiteral("A batch is being decoded: Open is not available until it ends");
     window_.ShowStatus(own_status_);
     return;
   }
+  if (const QString blocked = blocker_ ? blocker_() : QString(); !blocked.isEmpty()) {
+    own_status_ = blocked;
+    window_.ShowStatus(own_status_);
+    return;
+  }
   window_.ShowChannelNames();
   window_.ClearValues();
-  window_.decoder().StartBatch();
-
-  const FileChoice choice = choose();
-  switch (choice.outcome) {
-    case FileChoice::Outcome::kFilesChosen:
-      FillQueue(choice.names);
-      break;
-    case FileChoice::Outcome::kCancelled:
-      break;  // the previous queue is decoded again
-    case FileChoice::Outcome::kTooLong: {
-      QMessageBox box(QMessageBox::NoIcon, ToQString(std::string(kProgramTitle)),
-                      QString::fromUtf8(kTooManyFilesMessage), QMessageBox::Ok, &window_);
-      box.exec();
-      return;
-    }
-    case FileChoice::Outcome::kFailed:
-      return;
-  }
-  DecodeQueue();
+  decoder_.StartBatch();
+  if (fill_queue()) DecodeQueue();
 }
 
 void OpenCommand::FillQueue(const QString& names) {
@@ -220,9 +243,11 @@ void OpenCommand::DecodeQueue() {
   const qsizetype count = queue_.size();
   if (count == 0) return;
   batch_running_ = true;
+  history_.Remember(queue_);
   std::vector<std::filesystem::path> logs;
   for (const QString& name : queue_) logs.push_back(ToPath(name));
-  window_.decoder().SetBatchLogs(logs);
+  decoder_.SetBatchLogs(logs);
+  log_total_ = count;
   own_status_.clear();
   window_.ShowStatus(own_status_);
   std::int64_t rejected = 0;
@@ -232,11 +257,12 @@ void OpenCommand::DecodeQueue() {
   qsizetype decoded = 0;
   for (qsizetype k = 0; k < count && !ending_; ++k) {
     current_file_ = queue_[k];
+    log_number_ = k + 1;
     window_.ShowFileBeingDecoded(current_file_);
     QCoreApplication::processEvents();
     if (ending_) break;
-    const bool ok = window_.decoder().DecodeLogFile(ToPath(current_file_));
-    const RunReport& run = window_.decoder().LastRun();
+    const bool ok = decoder_.DecodeLogFile(ToPath(current_file_));
+    const RunReport& run = decoder_.LastRun();
     rejected += run.counts.Rejected();
     ++decoded;
     details.append(QStringLiteral("%1: %2 records, %3 frames rejected")
@@ -257,7 +283,7 @@ void OpenCommand::DecodeQueue() {
   if (latest_failure.isEmpty() && window_.StatusText() != own_status_) return;
   const QString summary = QStringLiteral("%1 file(s), %2 records, %3 frames rejected")
                               .arg(decoded)
-                              .arg(window_.decoder().RecordCount())
+                              .arg(decoder_.RecordCount())
                               .arg(rejected);
   own_status_ = latest_failure.isEmpty() ? summary : latest_failure;
   details.prepend(summary);
@@ -278,13 +304,26 @@ void OpenCommand::SetBusy(bool busy) {
 void OpenCommand::RunStarted() {
   SetBusy(true);
   since_events_.start();
+  since_progress_.start();
 }
 
 void OpenCommand::FrameDone() {
+  if (batch_running_ && since_progress_.elapsed() >= progress_interval_ms_) {
+    ShowProgress();
+    since_progress_.restart();
+  }
   if (since_events_.elapsed() > kEventIntervalMs) {
     QCoreApplication::processEvents();
     since_events_.restart();
   }
+}
+
+void OpenCommand::ShowProgress() {
+  // What another command reported stays on show.
+  if (window_.StatusText() != own_status_) return;
+  const LogDecoder::Progress progress = decoder_.RunProgress();
+  own_status_ = ProgressText(log_number_, log_total_, progress.bytes_read, progress.log_size);
+  window_.ShowStatus(own_status_);
 }
 
 void OpenCommand::RunFinished(std::int64_t) { SetBusy(false); }

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+#include "exports/display_text.h"
 
 namespace oribi2::ui {
 
@@ -17,25 +21,12 @@ inline QString ToQString(const std::filesystem::path& path) {
 }
 inline QString ToQString(const std::string& text) { return QString::fromStdString(text); }
 
-// A name as shown on one line: control characters written as escapes ("\n", "\x1b").
+// A name as shown on one line: control characters written as escapes ("\n", "\x1b"), as the
+// batch tool writes them.
 inline QString ShownName(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    if (u >= 0x20 && u != 0x7F) {
-      out += c;
-    } else if (u == u'\n') {
-      out += QStringLiteral("\\n");
-    } else if (u == u'\r') {
-      out += QStringLiteral("\\r");
-    } else if (u == u'\t') {
-      out += QStringLiteral("\\t");
-    } else {
-      out += QStringLiteral("\\x%1").arg(static_cast<unsigned>(u), 2, 16, QLatin1Char('0'));
-    }
-  }
-  return out;
+  const QByteArray utf8 = text.toUtf8();
+  return QString::fromStdString(
+      EscapeControls(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))));
 }
 inline QString ShownName(const std::filesystem::path& path) { return ShownName(ToQString(path)); }
 

@@ -2,12 +2,14 @@
 #include "ui/record_navigation.h"
 
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <string>
 
 namespace oribi2::ui {
@@ -21,6 +23,56 @@ RecordScrollBar::RecordScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, p
 void RecordScrollBar::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
   QScrollBar::mousePressEvent(event);
+}
+
+bool RecordScrollBar::StepByKey(int key, Qt::KeyboardModifiers modifiers) {
+  if (!isEnabled()) return false;
+  // Steps of our own: the style's horizontal arrow keys run backwards in right-to-left layouts.
+  const auto long_step =
+      static_cast<int>(std::min<std::int64_t>(LongStep(maximum()), INT32_MAX / 2));
+  if (modifiers & Qt::ControlModifier) {
+    if (key == Qt::Key_PageUp) {
+      setValue(value() - std::min(long_step, value() - minimum()));
+      return true;
+    }
+    if (key == Qt::Key_PageDown) {
+      setValue(value() + std::min(long_step, maximum() - value()));
+      return true;
+    }
+    return false;
+  }
+  switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+      setValue(value() - 1);
+      return true;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+      setValue(value() + 1);
+      return true;
+    case Qt::Key_PageUp:
+      setValue(value() - kPageRecords);
+      return true;
+    case Qt::Key_PageDown:
+      setValue(value() + kPageRecords);
+      return true;
+    case Qt::Key_Home:
+      setValue(minimum());
+      return true;
+    case Qt::Key_End:
+      setValue(maximum());
+      return true;
+    default:
+      return false;
+  }
+}
+
+void RecordScrollBar::keyPressEvent(QKeyEvent* event) {
+  if (StepByKey(event->key(), event->modifiers())) {
+    event->accept();
+    return;
+  }
+  QScrollBar::keyPressEvent(event);
 }
 
 void RecordScrollBar::paintEvent(QPaintEvent* event) {

@@ -21,11 +21,20 @@ class RecordScrollBar : public QScrollBar {
   Q_OBJECT
 
  public:
+  // Records that Page Up and Page Down step over.
+  static constexpr int kPageRecords = 10;
+
   explicit RecordScrollBar(QWidget* parent);
+
+  // The record keys: arrows step one record, Page Up and Page Down ten, with Ctrl LongStep of
+  // the batch, Home and End go to the first and last. False for any other key, and while the
+  // bar is disabled.
+  bool StepByKey(int key, Qt::KeyboardModifiers modifiers);
 
  protected:
   // The keys step through the records only with the focus: a click on the bar gives it.
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 };
 

@@ -2,27 +2,21 @@
 #include "ui/record_view.h"
 
 #include <array>
+#include <climits>
 
 #include "exports/display_text.h"
-#include "ui/main_window.h"
 #include "ui/qt_paths.h"
 
 namespace oribi2::ui {
 
-RecordView::RecordView(MainWindow& window) : window_(window) {
-  connect(&window_, &MainWindow::RecordPositionChanged, this,
-          [this] { OnRecordPositionChanged(); });
-}
-
 void RecordView::ShowRecord(std::int64_t n) {
-  const LogDecoder& decoder = window_.decoder();
-  if (n < 1 || n > decoder.RecordCount()) {
+  if (n < 1 || n > decoder_.RecordCount()) {
     window_.ClearValues();
     window_.ShowUptime(QString());
     return;
   }
-  const auto& values = decoder.Records(n).values;
-  const char separator = window_.DecimalSeparator();
+  const auto& values = decoder_.Records(n).values;
+  const char separator = decoder_.DecimalSeparator();
   std::array<QString, kChannelCount> texts;
   for (int ch = 0; ch < kChannelCount; ++ch) {
     const auto i = static_cast<std::size_t>(ch);
@@ -34,7 +28,7 @@ void RecordView::ShowRecord(std::int64_t n) {
 
 void RecordView::OnRecordPositionChanged() {
   const int position = window_.RecordPosition();
-  window_.ShowRecordPosition(position, window_.decoder().RecordCount());
+  window_.ShowRecordPosition(position, decoder_.RecordCount());
   ShowRecord(position);
 }
 

@@ -1,29 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QObject>
 #include <cstdint>
 
 #include "decoding/channel_table.h"
 #include "run/log_decoder.h"
+#include "ui/window_view.h"
 
 namespace oribi2::ui {
-
-class MainWindow;
 
 // The channel charted at the end of every run: the battery voltage.
 inline constexpr int kRunEndChartChannel = channel::kBatteryVoltage;
 
 // Shows one record of the batch in the panel, chosen with the scroll bar, and refreshes
 // navigation, chart and view at the end of every run.
-class RecordView : public QObject, public DecodeRunListener {
+class RecordView : public DecodeRunListener {
  public:
-  explicit RecordView(MainWindow& window);
+  RecordView(WindowView& window, const LogDecoder& decoder) : window_(window), decoder_(decoder) {}
 
   // Writes the 31 value boxes and the uptime line for record n; a position outside the batch
   // (none decoded yet, or beyond the records decoded so far) shows empty boxes.
   void ShowRecord(std::int64_t n);
-  // The position text, then the record at the position.
+  // The scroll bar has come to rest on another record: the position text, then the record.
   void OnRecordPositionChanged();
 
   void RunStarted() override {}
@@ -32,7 +30,8 @@ class RecordView : public QObject, public DecodeRunListener {
   void RunFinished(std::int64_t record_count) override;
 
  private:
-  MainWindow& window_;
+  WindowView& window_;
+  const LogDecoder& decoder_;
 };
 
 }  // namespace oribi2::ui

@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/window_commands.h"
 
-#include "ui/main_window.h"
-
 namespace oribi2::ui {
 
-WindowCommands::WindowCommands(MainWindow& window)
-    : dialog_(&window),
-      save_dialog_(&window),
-      open_(window, &dialog_),
-      view_(window),
-      files_(window, open_, &save_dialog_),
-      chart_(window) {
+WindowCommands::WindowCommands(WindowView& window, LogDecoder& decoder)
+    : dialog_(window.DialogParent()),
+      save_dialog_(window.DialogParent()),
+      open_(window, decoder, &dialog_),
+      view_(window, decoder),
+      files_(window, decoder, open_, &save_dialog_),
+      chart_(window, decoder, open_, &save_dialog_) {
   // The analysis table says where each record came from.
-  window.decoder().KeepRecordOrigins(true);
-  window.decoder().AddRunListener(&open_);
-  window.decoder().AddRunListener(&view_);
+  decoder.KeepRecordOrigins(true);
+  decoder.AddRunListener(&open_);
+  decoder.AddRunListener(&view_);
+  // The tables are written from the records while the window goes on: no batch meanwhile.
+  open_.SetBatchBlocker([this] { return files_.BatchBlocker(); });
 }
 
 }  // namespace oribi2::ui

@@ -1,21 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "run/log_decoder.h"
 #include "ui/chart_commands.h"
 #include "ui/file_commands.h"
 #include "ui/open_command.h"
 #include "ui/record_view.h"
+#include "ui/window_view.h"
 
 namespace oribi2::ui {
 
-class MainWindow;
-
 // The window's commands beyond its own: Open with the busy pointer, the record view, the
-// "TLM File" menu and the chart's context menu. Created once by the window, whose menu actions call
-// them; adds the run listeners in their order (busy pointer first, then the run-end refresh).
+// "TLM File" menu and the chart's context menu, with the real dialogs. Created once by the
+// window, whose menu actions call them; adds the run listeners in their order (busy pointer
+// first, then the run-end refresh).
 class WindowCommands {
  public:
-  explicit WindowCommands(MainWindow& window);
+  WindowCommands(WindowView& window, LogDecoder& decoder);
 
   OpenCommand& Open() { return open_; }
   RecordView& View() { return view_; }

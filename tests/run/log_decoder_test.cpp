@@ -199,7 +199,7 @@ TEST_F(DecodeLogFileTest, OpenFailureEndsTheRunAtOnce) {
     EXPECT_FALSE(run.table.has_value());
     ASSERT_EQ(run.failures.size(), 1u);
     EXPECT_EQ(run.failures[0].file, log);
-    EXPECT_EQ(run.failures[0].reason, c.reason);
+    EXPECT_EQ(Reason(run.failures[0]), c.reason);
   }
 }
 
@@ -214,8 +214,8 @@ TEST_F(DecodeLogFileTest, LogThatIsNotARegularFileIsRefusedAtOnce) {
     EXPECT_FALSE(decoder_.DecodeLogFile(log));
     EXPECT_EQ(events_, Expected(0));
     ASSERT_EQ(decoder_.LastRun().failures.size(), 1u);
-    EXPECT_EQ(decoder_.LastRun().failures[0].what, "cannot open");
-    EXPECT_EQ(decoder_.LastRun().failures[0].reason, "not a regular file");
+    EXPECT_EQ(StageName(decoder_.LastRun().failures[0].stage), "cannot open");
+    EXPECT_EQ(Reason(decoder_.LastRun().failures[0]), "not a regular file");
   }
 }
 #endif
@@ -238,8 +238,8 @@ TEST_F(DecodeLogFileTest, TableThatCannotBeWrittenFailsOnlyBeforeTheFirstRecord)
   EXPECT_FALSE(run.table.has_value());
   ASSERT_EQ(run.failures.size(), 1u);
   EXPECT_EQ(run.failures[0].file, dir_ / "pass.csv");
-  EXPECT_EQ(run.failures[0].what, "not written");
-  EXPECT_FALSE(run.failures[0].reason.empty());
+  EXPECT_EQ(StageName(run.failures[0].stage), "not written");
+  EXPECT_FALSE(Reason(run.failures[0]).empty());
 
   events_.clear();
   EXPECT_FALSE(decoder_.DecodeLogFile(without));
@@ -278,7 +278,7 @@ TEST_F(DecodeLogFileTest, ReadOnlyFolder) {
   EXPECT_EQ(events_.back(), "finished 1");
   EXPECT_FALSE(fs::exists(folder / "pass.csv"));
   ASSERT_EQ(decoder_.LastRun().failures.size(), 1u);
-  EXPECT_EQ(decoder_.LastRun().failures[0].reason, "Permission denied");
+  EXPECT_EQ(Reason(decoder_.LastRun().failures[0]), "Permission denied");
 }
 
 TEST_F(DecodeLogFileTest, LogNamedLikeItsTableIsNeverReplaced) {
@@ -292,8 +292,8 @@ TEST_F(DecodeLogFileTest, LogNamedLikeItsTableIsNeverReplaced) {
   const RunReport& run = decoder_.LastRun();
   EXPECT_FALSE(run.table.has_value());
   ASSERT_EQ(run.failures.size(), 1u);
-  EXPECT_EQ(run.failures[0].what, "not written");
-  EXPECT_EQ(run.failures[0].reason, "it is a log of this batch");
+  EXPECT_EQ(StageName(run.failures[0].stage), "not written");
+  EXPECT_EQ(Reason(run.failures[0]), "it is a log of this batch");
 
   // Without a beacon the same refusal ends the run.
   const Bytes quiet = KissLog({StationFrame()});
@@ -336,7 +336,7 @@ TEST_F(DecodeLogFileTest, ListenerFailingInRunFinished) {
   EXPECT_FALSE(decoder_.DecodeLogFile(WriteLog("quiet.kss", KissLog({StationFrame()}))));
   EXPECT_EQ(later_events, Expected(2));
   ASSERT_EQ(decoder_.LastRun().failures.size(), 1u);
-  EXPECT_EQ(decoder_.LastRun().failures[0].reason, "chart failed");
+  EXPECT_EQ(Reason(decoder_.LastRun().failures[0]), "chart failed");
 
   // Lenient: the later listeners still hear of the end.
   later_events.clear();
@@ -344,7 +344,7 @@ TEST_F(DecodeLogFileTest, ListenerFailingInRunFinished) {
   EXPECT_EQ(later_events, Expected(2, "finished 1"));
   EXPECT_TRUE(decoder_.LastRun().ended_normally);
   ASSERT_EQ(decoder_.LastRun().failures.size(), 1u);
-  EXPECT_EQ(decoder_.LastRun().failures[0].what, "listener failed");
+  EXPECT_EQ(StageName(decoder_.LastRun().failures[0].stage), "listener failed");
 }
 
 // Runs out of memory where the run asks for it: the store growing as a frame is accepted, or
@@ -399,7 +399,7 @@ TEST_F(DecodeLogFileTest, OutOfMemoryEndsTheRunAndRemovesItsTemporaryFiles) {
     EXPECT_FALSE(run.ended_normally);
     ASSERT_EQ(run.failures.size(), 1u);
     EXPECT_EQ(run.failures[0].file, big);
-    EXPECT_EQ(run.failures[0].reason, "memory ran out");
+    EXPECT_EQ(Reason(run.failures[0]), "memory ran out");
     EXPECT_EQ(ReadFile(dir_ / "first.csv"), first_table);
     for (const auto& entry : fs::directory_iterator(dir_.path())) {
       EXPECT_NE(entry.path().extension(), ".tmp") << "left behind: " << entry.path();

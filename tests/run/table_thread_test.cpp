@@ -34,7 +34,7 @@ std::vector<std::uint8_t> GeneratedLog(std::int64_t beacons, std::uint32_t seed)
 std::string Logged(bool ok, const RunReport& run) {
   std::ostringstream out;
   out << ok << run.ended_normally << run.table.has_value() << run.counts.records_appended;
-  for (const RunFailure& f : run.failures) out << '|' << f.what << ':' << f.reason;
+  for (const RunFailure& f : run.failures) out << '|' << StageName(f.stage) << ':' << Reason(f);
   return out.str();
 }
 

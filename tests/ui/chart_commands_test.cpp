@@ -26,17 +26,23 @@ class ChartCommandsTest : public WindowFixture {
     window_->show();
     DecodeBeacons(200);
     QApplication::processEvents();
-    Commands().SetPathChooser(
-        [this](const QString& title, const QString& suggested, const QString& filter) {
-          asked.append(title + " | " + QFileInfo(suggested).fileName() + " | " + filter);
-          return answer;
-        });
+    Commands().SetSaveDialog(&dialog_);
   }
+  // Keeps every question and gives `answer`.
+  struct AskingDialog : ui::SaveDialog {
+    explicit AskingDialog(ChartCommandsTest& test) : test(test) {}
+    QString ChooseSavePath(const ui::SaveQuestion& q) override {
+      test.asked.append(q.title + " | " + QFileInfo(q.proposed).fileName() + " | " + q.filter);
+      return test.answer;
+    }
+    ChartCommandsTest& test;
+  };
   ui::ChartCommands& Commands() { return window_->Commands().Chart(); }
   QString Q(const std::string& name) { return ui::ToQString(dir_ / name); }
 
   QStringList asked;
   QString answer;
+  AskingDialog dialog_{*this};
 };
 
 TEST_F(ChartCommandsTest, TheChartsMenuOffersSaveAndCopy) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QGraphicsLineItem>
+#include <QGraphicsPolygonItem>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -185,6 +186,79 @@ TEST_F(ChartNavigationTest, TheMarkerFollowsTheScrollBarAndHidesOutsideTheRange)
   }
   // Zooming back out brings it back.
   chart_->ShowWholeBatch();
+  EXPECT_TRUE(chart_->MarkerShown());
+}
+
+TEST_F(ChartNavigationTest, ADoubleClickLeavesTheRecordOnShow) {
+  RecordScrollBar()->setValue(700);
+  chart_->ShowRange(100, 200);
+  const QPoint at = At(150);
+  Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  Mouse(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  EXPECT_FALSE(chart_->Zoomed());
+  EXPECT_EQ(RecordScrollBar()->value(), 700);
+  EXPECT_EQ(RecordPosition()->text(), QStringLiteral("#700 / %1").arg(kRecords));
+  EXPECT_EQ(chart_->Marker(), 700);
+  // A click outside the plot moves nothing: a double click after it restores nothing either.
+  Click(QPoint(1, 1));
+  Mouse(QEvent::MouseButtonDblClick, At(2000), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(RecordScrollBar()->value(), 700);
+}
+
+TEST_F(ChartNavigationTest, TheRecordKeysWorkOnTheFocusedChartAndHomeShowsTheWholeBatch) {
+  chart_->ShowRange(100, 200);
+  Click(At(150));
+  // A real click gives the chart the focus; a sent one does not.
+  ASSERT_TRUE(chart_->focusPolicy() & Qt::ClickFocus);
+  chart_->setFocus(Qt::MouseFocusReason);
+  ASSERT_EQ(window_->focusWidget(), chart_);
+  const struct {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int expected;
+  } steps[] = {
+      {Qt::Key_Right, Qt::NoModifier, 151},       {Qt::Key_Down, Qt::NoModifier, 152},
+      {Qt::Key_Left, Qt::NoModifier, 151},        {Qt::Key_PageDown, Qt::NoModifier, 161},
+      {Qt::Key_PageUp, Qt::NoModifier, 151},      {Qt::Key_PageDown, Qt::ControlModifier, 251},
+      {Qt::Key_PageUp, Qt::ControlModifier, 151}, {Qt::Key_End, Qt::NoModifier, 5000}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.key);
+    QKeyEvent press(QEvent::KeyPress, s.key, s.modifiers);
+    QApplication::sendEvent(chart_, &press);
+    EXPECT_EQ(RecordScrollBar()->value(), s.expected);
+    EXPECT_EQ(chart_->Marker(), s.expected);
+  }
+  QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+  QApplication::sendEvent(chart_, &home);
+  EXPECT_FALSE(chart_->Zoomed());
+  EXPECT_EQ(RecordScrollBar()->value(), 5000) << "Home on the chart is the whole batch";
+}
+
+TEST_F(ChartNavigationTest, AMarkAtTheEdgeShowsOnWhichSideTheRecordLies) {
+  using Edge = ui::ChannelChart::EdgeMark;
+  chart_->ShowRange(1000, 2000);
+  const struct {
+    int position;
+    Edge edge;
+  } cases[] = {{1500, Edge::kNone},  {999, Edge::kLeft},   {1, Edge::kLeft},
+               {2001, Edge::kRight}, {5000, Edge::kRight}, {1000, Edge::kNone}};
+  const QRectF plot = chart_->chart()->plotArea();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    RecordScrollBar()->setValue(c.position);
+    EXPECT_EQ(chart_->EdgeMarkShown(), c.edge);
+    EXPECT_EQ(chart_->MarkerShown(), c.edge == Edge::kNone);
+    if (c.edge == Edge::kNone) continue;
+    const QRectF mark = chart_->EdgeMarkItem()->polygon().boundingRect();
+    EXPECT_TRUE(plot.contains(mark.center()));
+    EXPECT_LT(std::abs((c.edge == Edge::kLeft ? plot.left() : plot.right()) - mark.center().x()),
+              10);
+  }
+  RecordScrollBar()->setValue(4000);
+  chart_->ShowWholeBatch();
+  EXPECT_EQ(chart_->EdgeMarkShown(), Edge::kNone);
   EXPECT_TRUE(chart_->MarkerShown());
 }
 

@@ -54,14 +54,14 @@ TEST_F(FileCommandsTest, TheReportWritesWhatThePanelShows) {
                           PadRight(ValueBox(5)->text().toStdString(), 10) + "V       ");
 }
 
-TEST_F(FileCommandsTest, TheMagTableHoldsTheBatchAndLeavesTheStatusLine) {
+TEST_F(FileCommandsTest, TheMagTableHoldsTheBatchAndTheStatusLineSaysItIsWritten) {
   OpenLog("pass1.kss", 3);
   window_->ShowStatus("before");
   Files().WriteMagTableFile();
   const auto lines = ReadCrLfLines(dir_ / "pass1_mag.csv");
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "timestamp;mag_x;mag_y;mag_z;f;dir");
-  EXPECT_EQ(StatusLine()->text(), "before");
+  EXPECT_EQ(StatusLine()->text(), ui::ToQString(dir_ / "pass1_mag.csv") + " written");
 }
 
 TEST_F(FileCommandsTest, TheAnalysisTableGoesWhereTheSaveDialogSays) {

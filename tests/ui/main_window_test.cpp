@@ -78,17 +78,17 @@ TEST_F(MainWindowTest, MenusCarryTheirNamesAndCaptions) {
     const char* shortcut;
   };
   const Item items[] = {
-      {"OpenAction", "Open", "FileMenu", "Ctrl+O"},
-      {"ExitAction", "Exit", "FileMenu", "Ctrl+Q"},
-      {"WriteReportAction", "Write TLM File", "ExportMenu", ""},
-      {"WriteMagTableAction", "Write Mag File", "ExportMenu", ""},
-      {"AboutAction", "Info", nullptr, ""},
+      {"OpenAction", "&Open", "FileMenu", "Ctrl+O"},
+      {"ExitAction", "E&xit", "FileMenu", "Ctrl+Q"},
+      {"WriteReportAction", "Write &TLM File", "ExportMenu", ""},
+      {"WriteMagTableAction", "Write &Mag File", "ExportMenu", ""},
+      {"AboutAction", "&Info", nullptr, ""},
   };
   const QList<QAction*> bar = window_->menuBar()->actions();
   ASSERT_EQ(bar.size(), 3);
-  EXPECT_EQ(bar[0]->text(), "File");
+  EXPECT_EQ(bar[0]->text(), "&File");
   EXPECT_EQ(bar[0]->menu()->objectName(), "FileMenu");
-  EXPECT_EQ(bar[1]->text(), "TLM File");
+  EXPECT_EQ(bar[1]->text(), "&TLM File");
   EXPECT_EQ(bar[1]->menu()->objectName(), "ExportMenu");
   EXPECT_EQ(bar[2], Action("AboutAction"));
   for (const Item& item : items) {

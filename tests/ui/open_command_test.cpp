@@ -11,6 +11,7 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -455,6 +456,10 @@ TEST_F(OpenCommandTest, LogsGivenOrDroppedAreDecodedAsOneBatchOnceTheWindowRuns)
        [&] {
          Drop(window_.get(), Urls({a, b}));
        }},
+      {"drop on the chart",
+       [&] {
+         Drop(Chart()->viewport(), Urls({a, b}));
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
@@ -472,6 +477,107 @@ TEST_F(OpenCommandTest, LogsGivenOrDroppedAreDecodedAsOneBatchOnceTheWindowRuns)
     EXPECT_EQ(RecordPosition()->text(), "#1 / 5");
     EXPECT_TRUE(std::filesystem::exists(dir_ / "b.csv"));
   }
+}
+
+TEST_F(OpenCommandTest, AHundredLogsGivenAsArgumentsDecodeAsOneBatch) {
+  QStringList paths;
+  for (int i = 0; i < 100; ++i) {
+    const QString name = QStringLiteral("station_north_pass_%1.kss").arg(i, 3, 10, QChar('0'));
+    paths.append(Q(Log(name.toStdString(), 1)));
+  }
+  ASSERT_GT(paths.join(QChar(0)).size(), ui::kNameBufferSize);
+  int boxes = 0;
+  // A message box would wait for a click: one that shows is counted and closed.
+  QTimer::singleShot(0, [&] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      ++boxes;
+      box->close();
+    }
+  });
+  window_->OpenLogsSoon(paths);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(boxes, 0);
+  EXPECT_EQ(Open().Queue().size(), 100);
+  EXPECT_EQ(decoder_.RecordCount(), 100);
+  EXPECT_EQ(StatusLine()->text(), "100 file(s), 100 records, 0 frames rejected");
+}
+
+TEST_F(OpenCommandTest, GivenLogsKeepTheirOwnCleanPathsWhateverFolderTheyLieIn) {
+  const auto a = Log("a.kss", 2);
+  // Under another top folder than the test folder: their common folder would be the root.
+  const QString elsewhere = QDir::toNativeSeparators(QStringLiteral("/no-such-top-folder/b.kss"));
+  window_->OpenLogsSoon({Q(dir_.path()) + "/./sub/../a.kss", "/no-such-top-folder//b.kss"});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Open().Queue(), (QStringList{QDir::toNativeSeparators(Q(a)), elsewhere}));
+  EXPECT_EQ(decoder_.RecordCount(), 2);
+  EXPECT_TRUE(StatusLine()->text().startsWith(elsewhere + ": cannot open: "))
+      << StatusLine()->text().toStdString();
+}
+
+TEST_F(OpenCommandTest, TheOpenDialogStartsInTheFolderOfTheLastLogsAndFileHasTheRecentBatches) {
+  std::filesystem::create_directory(dir_ / "pass folder");
+  const auto a = Log("pass folder/a.kss", 2);
+  const auto b = Log("b.kss", 1);
+  window_->OpenLogsSoon({Q(b), Q(a)});
+  QCoreApplication::processEvents();
+  ASSERT_EQ(decoder_.RecordCount(), 3);
+
+  // A window of a later start.
+  LogDecoder later_decoder(&clock_);
+  ui::MainWindow later(later_decoder);
+  ui::QtFileDialog real(&later);
+  later.Commands().Open().SetFileDialog(&real);
+  QString start;
+  QTimer::singleShot(0, [&] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      start = dialog->directory().absolutePath();
+      dialog->reject();
+    }
+  });
+  later.Commands().Open().OpenLogs();
+  EXPECT_EQ(start, Q(dir_ / "pass folder"));
+
+  auto* recent = Find<QMenu>(later, "RecentMenu");
+  ASSERT_NE(recent, nullptr);
+  emit recent->aboutToShow();
+  auto* newest = later.findChild<QAction*>("RecentBatch(0)");
+  ASSERT_NE(newest, nullptr);
+  EXPECT_EQ(newest->text(), "&1 " + QDir::toNativeSeparators(Q(b)) + " and 1 more");
+  newest->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(later_decoder.RecordCount(), 3);
+  EXPECT_EQ(later.Commands().Open().Queue(),
+            (QStringList{QDir::toNativeSeparators(Q(b)), QDir::toNativeSeparators(Q(a))}));
+}
+
+TEST(ProgressTextTest, NamesTheLogAndTheShareOfItRead) {
+  EXPECT_EQ(ui::ProgressText(1, 3, 0, 0), "Decoding log 1 of 3");
+  EXPECT_EQ(ui::ProgressText(2, 5, 37, 100), "Decoding log 2 of 5: 37% read");
+  EXPECT_EQ(ui::ProgressText(1, 1, 999'999'999'999, 1'000'000'000'000),
+            "Decoding log 1 of 1: 99% read");
+  EXPECT_EQ(ui::ProgressText(1, 1, 7, 7), "Decoding log 1 of 1: 100% read");
+}
+
+TEST(OpenCommandProgressTest, TheStatusLineFollowsTheDecodeAndEndsWithTheSummary) {
+  TempDir dir;
+  FixedTimeSource clock;
+  LogDecoder decoder(&clock);
+  TestView view;
+  ui::OpenCommand open(view, decoder, nullptr);
+  decoder.AddRunListener(&open);
+  open.SetProgressInterval(0);
+  const auto beacon = [](std::int64_t i) { return static_cast<std::uint16_t>(i); };
+  WriteBeaconLog(dir / "a.kss", 3, beacon, beacon);
+  WriteBeaconLog(dir / "b.kss", 40, beacon, beacon);
+  open.OpenPaths({Q(dir / "a.kss"), Q(dir / "b.kss")});
+  QStringList progress = view.statuses.filter("Decoding log");
+  ASSERT_GE(progress.size(), 40);
+  EXPECT_TRUE(progress.front().startsWith("Decoding log 1 of 2: "))
+      << progress.front().toStdString();
+  EXPECT_TRUE(progress.contains("Decoding log 1 of 2: 100% read"));
+  EXPECT_EQ(progress.back(), "Decoding log 2 of 2: 100% read");
+  EXPECT_EQ(view.status, "2 file(s), 43 records, 0 frames rejected");
+  EXPECT_TRUE(view.names_shown);
 }
 
 TEST_F(OpenCommandTest, AGivenLogThatCannotBeReadEndsTheBatchAsFromOpen) {

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QSettings>
 #include <string>
 
 namespace oribi2::testing {
 
-WindowFixture::WindowFixture() : window_(std::make_unique<ui::MainWindow>(decoder_)) {}
+WindowFixture::WindowFixture() {
+  // Every test starts without a history of logs opened.
+  QSettings().clear();
+  window_ = std::make_unique<ui::MainWindow>(decoder_);
+}
 
 WindowFixture::~WindowFixture() = default;
 

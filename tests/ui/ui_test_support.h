@@ -9,6 +9,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,6 +25,7 @@
 #include "ui/channel_chart.h"
 #include "ui/fitted_text.h"
 #include "ui/main_window.h"
+#include "ui/window_view.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -37,6 +41,47 @@ T* Find(const QObject& parent, const QString& name) {
   if (child == nullptr) ADD_FAILURE() << "no control named " << name.toStdString();
   return child;
 }
+
+// A view of a window that only keeps what it is shown: for the commands without a whole window.
+class TestView : public ui::WindowView {
+ public:
+  void ShowChannelNames() override { names_shown = true; }
+  void ShowValues(const std::array<QString, kChannelCount>& texts) override { values = texts; }
+  void ClearValues() override { values = {}; }
+  PanelRow RowText(int ch) const override {
+    return {{}, values[static_cast<std::size_t>(ch)].toStdString(), {}};
+  }
+  void ShowUptime(const QString& text) override { uptime = text; }
+  void ShowFileBeingDecoded(const QString& path) override { uptime = "File: " + path; }
+  using WindowView::ShowStatus;
+  void ShowStatus(const QString& text, const QString& details) override {
+    status = text;
+    status_details = details;
+    statuses.append(text);
+  }
+  QString StatusText() const override { return status; }
+  void ShowRecordPosition(std::int64_t shown, std::int64_t count) override {
+    position_text = ui::PositionText(shown, count);
+  }
+  int RecordPosition() const override { return position; }
+  void SetRecordRange(int first, int last) override {
+    position = std::clamp(position, first, last);
+  }
+  void SelectChartChannel(int ch) override { chart_channel = ch; }
+  ui::ChannelChart& Chart() const override { return chart; }
+  QWidget* DialogParent() override { return nullptr; }
+
+  bool names_shown = false;
+  std::array<QString, kChannelCount> values;
+  QString uptime;
+  QString status;
+  QString status_details;
+  QStringList statuses;  // every text shown, in order
+  QString position_text;
+  int position = 1;
+  int chart_channel = -1;
+  mutable ui::ChannelChart chart;
+};
 
 // A main window over its own decoder with a fixed clock, and a folder for logs. The window's
 // controls are its own: tests find them by their object names.
