@@ -13,6 +13,7 @@
 #include "exports/number_text.h"
 #include "exports/output_path.h"
 #include "exports/tlm_report.h"
+#include "cli/receive.h"
 #include "program_info.h"
 #include "run/log_decoder.h"
 
@@ -40,6 +41,7 @@ constexpr std::string_view kUsage =
     "  --no-tables              write no table beside each log (--export, --mag and --report\n"
     "                           still work): a long mission then takes time in proportion to\n"
     "                           its records\n"
+    "  --receive SOURCE         receive beacons live instead (--receive --help says more)\n"
     "  --help                   show this text\n"
     "  --version                show the version\n"
     "\n"
@@ -165,6 +167,7 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     err.flush();
     return (out.fail() || err.fail()) && status == kExitOk ? kExitFailed : status;
   };
+  if (IsReceiveCommand(args)) return finish(RunReceive(args, out, err, time));
   Options options;
   if (const std::string usage_error = ParseArgs(args, options); !usage_error.empty()) {
     err << "oribi2-batch: " << usage_error << "\n" << kUsage;

@@ -30,6 +30,16 @@ class KissReader {
   // look-ahead. Allocates nothing.
   FrameStatus ReadFrame(ByteSource& file);
 
+  // The same reading for bytes that arrive in pieces of any size (a socket, a serial line): a
+  // frame may be split anywhere, an escape included, and reads exactly as from the whole stream.
+  // Reads from `p` towards `end`; true when a frame's closing FEND was read (the frame is then
+  // in the buffer as kComplete would leave it, and `p` points just after the FEND); false when
+  // the piece is used up, a frame in progress going on with the next piece. `offset` is the
+  // stream offset of `*p`. Allocates nothing.
+  bool ReadPiece(const std::uint8_t*& p, const std::uint8_t* end, std::int64_t offset);
+  // A frame has begun and its closing FEND has not been read yet.
+  bool InFrame() const { return in_frame_; }
+
   const FrameBytes& FrameBuffer() const { return frame_buffer_; }
   // Positions of the frame read last (data bytes, its closing FEND not counted), even beyond
   // the 512 kept in the buffer.
@@ -48,6 +58,16 @@ class KissReader {
   void ClearEscapePending() { escape_pending_ = false; }
 
  private:
+  // The stream ended: the frame in progress, if any, is cut off.
+  FrameStatus EndOfStream();
+  void Publish(std::int64_t pos, std::int64_t start, bool malformed);
+
+  // The frame being read; what the accessors show changes only when it ends.
+  std::int64_t pos_ = 0;
+  std::int64_t start_ = 0;
+  bool in_frame_ = false;
+  bool frame_malformed_ = false;
+
   FrameBytes frame_buffer_{};
   std::int64_t frame_pos_ = 0;
   std::int64_t frame_start_ = 0;

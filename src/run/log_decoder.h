@@ -52,6 +52,10 @@ class LogDecoder {
   explicit LogDecoder(TimeSource* time = nullptr) : decoder_(time) {}
 
   const Decoder& Core() const { return decoder_; }
+  // For a live session, which feeds the batch piece by piece: the decoder, and the origins
+  // when they are kept (null otherwise).
+  Decoder& LiveDecoder() { return decoder_; }
+  RecordOrigins* LiveOrigins() { return keep_origins_ ? &origins_ : nullptr; }
   TimeSource& Time() const { return decoder_.Time(); }
   const RecordStore& Store() const { return decoder_.Store(); }
   std::int64_t RecordCount() const { return decoder_.RecordCount(); }

@@ -1,0 +1,331 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/receive.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <ostream>
+
+#include "cli/batch_tool.h"
+#include "decoding/channel_table.h"
+#include "exports/analysis_table.h"
+#include "exports/display_text.h"
+#include "exports/mag_table.h"
+#include "exports/number_text.h"
+#include "exports/telemetry_table.h"
+#include "exports/tlm_report.h"
+#include "run/live_session.h"
+#include "run/live_source.h"
+#include "run/log_decoder.h"
+
+namespace oribi2 {
+namespace {
+
+constexpr std::string_view kReceiveUsage =
+    "usage: oribi2-batch --receive SOURCE [--capture-dir DIR] [--export FILE] [--mag]\n"
+    "                    [--report N] [--no-tables] [--decimal-separator C]\n"
+    "Receives beacons live until SIGINT or SIGTERM, printing one line per beacon. SOURCE is\n"
+    "tcp:HOST:PORT (a KISS TNC over TCP, e.g. tcp:localhost:8001), serial:DEVICE:BAUD (a KISS\n"
+    "TNC on a serial line) or file:LOG (a growing log, followed). Every byte from a TNC is\n"
+    "captured in DIR, in a new log named after the source and the UTC start; at the end the\n"
+    "capture's (or the followed log's) table is written beside it, and the outputs asked for\n"
+    "are named after it.\n";
+
+volatile std::sig_atomic_t g_stop = 0;
+extern "C" void OnStopSignal(int) { g_stop = 1; }
+
+// SIGINT and SIGTERM ask the loop to stop, for as long as the object lives; a signal the tool
+// was started with set to be ignored stays ignored.
+class StopSignals {
+ public:
+  StopSignals() {
+    g_stop = 0;
+#ifdef _WIN32
+    old_int_ = std::signal(SIGINT, OnStopSignal);
+    old_term_ = std::signal(SIGTERM, OnStopSignal);
+#else
+    struct sigaction stop {};
+    stop.sa_handler = OnStopSignal;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = 0;  // no restart: a waiting poll() returns at once
+    for (int i = 0; i < 2; ++i) {
+      sigaction(kSignals[i], nullptr, &old_[i]);
+      if (old_[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &stop, nullptr);
+    }
+#endif
+  }
+  ~StopSignals() {
+#ifdef _WIN32
+    std::signal(SIGINT, old_int_);
+    std::signal(SIGTERM, old_term_);
+#else
+    for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &old_[i], nullptr);
+#endif
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+#ifdef _WIN32
+  void (*old_int_)(int) = nullptr;
+  void (*old_term_)(int) = nullptr;
+#else
+  static constexpr int kSignals[2] = {SIGINT, SIGTERM};
+  struct sigaction old_[2] {};
+#endif
+};
+
+struct Options {
+  std::string source;
+  std::optional<std::filesystem::path> capture_dir;
+  std::optional<std::string> export_file;
+  std::optional<std::int64_t> report;
+  bool mag = false;
+  bool no_tables = false;
+  bool help = false;
+  char separator = 0;
+};
+
+std::string ParseArgs(const std::vector<std::string>& args, Options& o) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool has_value = i + 1 < args.size() && !args[i + 1].empty();
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--mag") {
+      o.mag = true;
+    } else if (a == "--no-tables") {
+      o.no_tables = true;
+    } else if (a == "--receive" || a == "--capture-dir" || a == "--export" || a == "--report" ||
+               a == "--decimal-separator") {
+      if (!has_value) return a + " needs a value";
+      const std::string& v = args[++i];
+      if (a == "--receive") {
+        o.source = v;
+      } else if (a == "--capture-dir") {
+        o.capture_dir = v;
+      } else if (a == "--export") {
+        o.export_file = v;
+      } else if (a == "--report") {
+        std::int64_t n = 0;
+        const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+        if (ec != std::errc() || ptr != v.data() + v.size() || n < 1) {
+          return "--report needs a record number of 1 or more, not \"" + EscapeControls(v) + "\"";
+        }
+        o.report = n;
+      } else {
+        if (v.size() != 1 || v[0] == ';' || v[0] == '+' || v[0] == '-' || v[0] <= ' ' ||
+            (v[0] >= '0' && v[0] <= '9') || static_cast<unsigned char>(v[0]) >= 0x7F) {
+          return "--decimal-separator needs one printable character other than ';', '+', '-', "
+                 "a digit or white space";
+        }
+        o.separator = v[0];
+      }
+    } else {
+      return "unknown option " + EscapeControls(a) + " (a live session reads no logs)";
+    }
+  }
+  return "";
+}
+
+std::string Name(const std::filesystem::path& path) { return EscapeControls(path.string()); }
+
+// "2026-12-13 14:30:00.123 UTC"
+std::string UtcText(std::int64_t millis) {
+  const TimePoint t{std::chrono::milliseconds(millis)};
+  const auto day = std::chrono::floor<std::chrono::days>(t);
+  const std::chrono::year_month_day date(day);
+  const std::chrono::hh_mm_ss time(t - day);
+  std::string s;
+  auto put = [&](std::int64_t v, int width) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v);
+    for (auto n = end - digits; n < width; ++n) s += '0';
+    s.append(digits, end);
+  };
+  put(static_cast<int>(date.year()), 4);
+  s += '-';
+  put(static_cast<unsigned>(date.month()), 2);
+  s += '-';
+  put(static_cast<unsigned>(date.day()), 2);
+  s += ' ';
+  put(time.hours().count(), 2);
+  s += ':';
+  put(time.minutes().count(), 2);
+  s += ':';
+  put(time.seconds().count(), 2);
+  s += '.';
+  put(time.subseconds().count(), 3);
+  return s + " UTC";
+}
+
+PanelRows PanelFor(const TelemetryRecord& record, char separator) {
+  PanelRows rows;
+  for (int ch = 0; ch < kReportChannels; ++ch) {
+    const ChannelInfo& info = Channel(ch);
+    rows[static_cast<std::size_t>(ch)] = {
+        std::string(info.label),
+        DisplayText(ch, record.values[static_cast<std::size_t>(ch)], separator),
+        std::string(info.unit)};
+  }
+  return rows;
+}
+
+std::unique_ptr<LiveSource> MakeSource(const SourceSpec& spec) {
+  if (const auto* tcp = std::get_if<TcpSpec>(&spec)) return MakeTcpSource(*tcp);
+  if (const auto* serial = std::get_if<SerialSpec>(&spec)) return MakeSerialSource(*serial);
+  return MakeFollowedLog(std::get<FollowSpec>(spec));
+}
+
+}  // namespace
+
+bool IsReceiveCommand(const std::vector<std::string>& args) {
+  return std::find(args.begin(), args.end(), "--receive") != args.end();
+}
+
+int RunReceive(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               TimeSource* time) {
+  Options options;
+  if (const std::string problem = ParseArgs(args, options); !problem.empty()) {
+    err << "oribi2-batch: " << problem << "\n" << kReceiveUsage;
+    return kExitUsage;
+  }
+  if (options.help) {
+    out << kReceiveUsage << std::flush;
+    return kExitOk;
+  }
+  std::string problem;
+  const SourceSpec spec = ParseSourceSpec(options.source, problem);
+  if (problem.empty() && IsCaptured(spec) && !options.capture_dir) {
+    problem = "--capture-dir is needed: every byte from a TNC is captured";
+  }
+  if (!problem.empty()) {
+    err << "oribi2-batch: " << problem << "\n" << kReceiveUsage;
+    return kExitUsage;
+  }
+  if (IsCaptured(spec)) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(*options.capture_dir, ec)) {
+      err << "oribi2-batch: " << Name(*options.capture_dir)
+          << ": capture folder: " << (ec ? ec.message() : "not a folder") << "\n";
+      return kExitFailed;
+    }
+  }
+  char separator = options.separator;
+  if (separator == 0) separator = SystemDecimalSeparator().separator;
+  const std::string source_text = EscapeControls(options.source);
+
+  LogDecoder decoder(time);
+  decoder.SetDecimalSeparator(separator);
+  decoder.KeepRecordOrigins(options.export_file.has_value());
+  decoder.StartBatch();
+  LiveSession::Options session_options;
+  session_options.source_name = SourceName(spec);
+  if (IsCaptured(spec)) {
+    session_options.capture_folder = *options.capture_dir;
+  } else {
+    session_options.followed_log = std::get<FollowSpec>(spec).log;
+  }
+
+  int status = kExitOk;
+  auto show = [&](LiveSession& session) {
+    for (const LiveEvent& e : session.TakeEvents()) {
+      switch (e.kind) {
+        case LiveEvent::Kind::kBeacon: {
+          const TelemetryRecord& r = decoder.Records(e.record);
+          out << "record " << e.record << ": " << UtcText(r.time.Millis()) << ", battery "
+              << DisplayText(channel::kBatteryVoltage, r.values[channel::kBatteryVoltage], separator) << " "
+              << Channel(channel::kBatteryVoltage).unit << std::endl;
+          break;
+        }
+        case LiveEvent::Kind::kFrameCut:
+          err << "oribi2-batch: " << source_text << ": a frame was cut off; it makes no record"
+              << std::endl;
+          break;
+        case LiveEvent::Kind::kCaptureFailing:
+          err << "oribi2-batch: " << Name(e.file) << ": capture not written: "
+              << (e.error ? e.error.message() : "") << "; " << e.held_bytes
+              << " bytes kept in memory until it can be" << std::endl;
+          break;
+        case LiveEvent::Kind::kCaptureWritten:
+          err << "oribi2-batch: " << Name(e.file) << ": capture written again" << std::endl;
+          break;
+      }
+    }
+  };
+
+  const std::unique_ptr<LiveSource> source = MakeSource(spec);
+  LiveSession session(decoder.LiveDecoder(), decoder.LiveOrigins(), session_options);
+  const std::filesystem::path records_file = session.RecordsFile();
+  err << "oribi2-batch: receiving from " << source_text;
+  if (IsCaptured(spec)) err << ", capturing to " << Name(records_file);
+  err << std::endl;
+  show(session);
+  {
+    StopSignals signals;
+    std::vector<std::uint8_t> bytes;
+    std::vector<SourceEvent> events;
+    while (g_stop == 0) {
+      bytes.clear();
+      events.clear();
+      source->Poll(std::chrono::milliseconds(200), bytes, events);
+      session.Receive(bytes);
+      for (const SourceEvent& e : events) {
+        if (e.EndsStream()) session.EndStream();
+        err << "oribi2-batch: " << source_text << ": " << DescribeSourceEvent(e) << std::endl;
+      }
+      session.Tick();
+      show(session);
+    }
+  }
+  session.Stop();
+  show(session);
+  const std::filesystem::path file = session.RecordsFile();
+  if (const CaptureLog* capture = session.Capture(); capture && capture->HeldBytes() > 0) {
+    err << "oribi2-batch: " << Name(file) << ": " << capture->HeldBytes()
+        << " received bytes could not be captured: " << capture->Error().message() << "\n";
+    status = kExitFailed;
+  }
+  const AcceptanceCounts& c = decoder.Core().Counts();
+  out << Name(file) << ": " << session.Beacons() << " records appended, " << session.Frames()
+      << " frames received, " << c.Rejected() - c.rejected_command9 << " rejected" << std::endl;
+
+  decoder.SetBatchLogs({file});
+  auto written = [&](const WriteResult& result) {
+    if (result.ok()) return;
+    err << "oribi2-batch: " << Name(result.path) << ": not written: " << result.error.message()
+        << "\n";
+    status = kExitFailed;
+  };
+  const bool have_file = IsCaptured(spec) ? session.Capture()->BytesWritten() > 0
+                                          : std::filesystem::exists(file);
+  if (!options.no_tables && have_file) {
+    written(WriteTelemetryTable(file, decoder.Store(), decoder.RecordCount(), separator,
+                                decoder.Logs()));
+  }
+  if (options.mag) {
+    written(WriteMagTable(file, decoder.Store(), decoder.RecordCount(), decoder.Time(), separator,
+                          decoder.Logs()));
+  }
+  if (options.report) {
+    const std::int64_t n = *options.report;
+    if (n > decoder.RecordCount()) {
+      err << "oribi2-batch: no record " << n << ": the session has " << decoder.RecordCount()
+          << " records\n";
+      status = kExitFailed;
+    } else {
+      written(WriteTlmReport(file, PanelFor(decoder.Records(n), separator), decoder.Logs()));
+    }
+  }
+  if (options.export_file) {
+    written(WriteAnalysisTable(*options.export_file, decoder.Store(), decoder.RecordCount(),
+                               decoder.Origins(), false, decoder.Logs()));
+  }
+  out.flush();
+  err.flush();
+  return status;
+}
+
+}  // namespace oribi2

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "decoding/time_source.h"
+
+namespace oribi2 {
+
+// The capture file's name for a source received from `start` on: the source's name with every
+// character other than a letter, digit or "-" made "-" (so that a host's dots do not cut the
+// names of the outputs), "_", the UTC start as 20261213T143000Z, and ".kss".
+std::string CaptureFileName(std::string_view source_name, TimePoint start);
+
+// The capture's KISS bytes that stamp the frame after them with its reception time: FEND, a
+// command-9 frame of the UTC milliseconds as 8 bytes big-endian (escaped), FEND.
+void AppendReceptionStamp(std::vector<std::uint8_t>& out, TimePoint time);
+
+// A capture file: bytes written as they are given, never over an existing file, forced to disk
+// at least every 2 s and when closed. Bytes that cannot be written (disk full, folder gone,
+// no access) are held in memory, in order, and written as soon as writing works again; nothing
+// given is ever dropped.
+class CaptureLog {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::seconds kSyncInterval{2};
+  static constexpr std::chrono::seconds kRetryInterval{1};
+
+  // The file is created at once in `folder` as CaptureFileName; when a file of that name is
+  // there, "-2", "-3"... go before ".kss". Creating fails like writing: the bytes are held.
+  CaptureLog(std::filesystem::path folder, std::string_view source_name, TimePoint start,
+             Clock::time_point now = Clock::now());
+  ~CaptureLog();
+  CaptureLog(const CaptureLog&) = delete;
+  CaptureLog& operator=(const CaptureLog&) = delete;
+
+  // The file written, or to be written once it can be created.
+  const std::filesystem::path& Path() const { return path_; }
+
+  void Write(std::span<const std::uint8_t> bytes);
+  // Call often: retries held bytes (at most once a second) and forces the file to disk every
+  // kSyncInterval.
+  void Tick(Clock::time_point now = Clock::now());
+  // Writes what it can, forces it to disk and closes the file for good; bytes it could not
+  // write stay in HeldBytes().
+  void Close();
+
+  // Why the last write failed; none while everything given is in the file.
+  const std::error_code& Error() const { return error_; }
+  std::size_t HeldBytes() const { return held_.size(); }
+  std::int64_t BytesWritten() const { return written_; }
+
+ private:
+  void TryCreate();
+  void TryWriteHeld();
+  void Sync();
+
+  std::filesystem::path folder_;
+  std::string name_;
+  std::filesystem::path path_;
+  int fd_ = -1;
+  std::vector<std::uint8_t> held_;
+  std::error_code error_;
+  std::int64_t written_ = 0;
+  bool unsynced_ = false;
+  bool closed_ = false;
+  Clock::time_point last_sync_;
+  Clock::time_point last_retry_;
+};
+
+}  // namespace oribi2

@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/live_source.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "exports/batch_logs.h"
+
+namespace oribi2 {
+
+std::string DescribeSourceEvent(const SourceEvent& event) {
+  auto retry = [&] {
+    char digits[16];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, event.retry_in.count());
+    return "; trying again in " + std::string(digits, end) + " s";
+  };
+  switch (event.kind) {
+    case SourceEvent::Kind::kConnected:
+      return "connected";
+    case SourceEvent::Kind::kConnectFailed:
+      return event.error.message() + retry();
+    case SourceEvent::Kind::kLost:
+      return (event.error ? "connection lost: " + event.error.message()
+                          : std::string("connection closed by the other side")) +
+             retry();
+    case SourceEvent::Kind::kLogTruncated:
+      return "the log got shorter; following it again from its start";
+    case SourceEvent::Kind::kLogReplaced:
+      return "the log was replaced; following the new one from its start";
+    case SourceEvent::Kind::kLogGone:
+      return "the log is gone; waiting for it to come back";
+  }
+  return "";
+}
+
+namespace {
+
+std::optional<long> ParseWhole(const std::string& text) {
+  long value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+SourceSpec ParseSourceSpec(const std::string& text, std::string& problem) {
+  problem.clear();
+  const auto colon = text.find(':');
+  const std::string kind = text.substr(0, colon);
+  const std::string rest = colon == std::string::npos ? "" : text.substr(colon + 1);
+  if (kind == "file") {
+    if (rest.empty()) problem = "file: needs a log";
+    return FollowSpec{rest};
+  }
+  if (kind == "tcp" || kind == "serial") {
+    const auto last = rest.rfind(':');
+    if (last == std::string::npos || last == 0) {
+      problem = kind == "tcp" ? "tcp: needs HOST:PORT" : "serial: needs DEVICE:BAUD";
+      return TcpSpec{};
+    }
+    const std::string first = rest.substr(0, last);
+    const std::optional<long> number = ParseWhole(rest.substr(last + 1));
+    if (kind == "tcp") {
+      if (!number || *number < 1 || *number > 65535) problem = "tcp: needs a port of 1 to 65535";
+      return TcpSpec{first, static_cast<std::uint16_t>(number.value_or(0))};
+    }
+    if (!number || *number < 1) problem = "serial: needs a baud rate";
+    return SerialSpec{first, static_cast<int>(number.value_or(0))};
+  }
+  problem = "a source is tcp:HOST:PORT, serial:DEVICE:BAUD or file:LOG";
+  return FollowSpec{};
+}
+
+bool IsCaptured(const SourceSpec& spec) { return !std::holds_alternative<FollowSpec>(spec); }
+
+std::string SourceName(const SourceSpec& spec) {
+  if (const auto* tcp = std::get_if<TcpSpec>(&spec)) {
+    char digits[8];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, tcp->port);
+    return tcp->host + "-" + std::string(digits, end);
+  }
+  if (const auto* serial = std::get_if<SerialSpec>(&spec)) {
+    return std::filesystem::path(serial->device).filename().string();
+  }
+  return std::get<FollowSpec>(spec).log.filename().string();
+}
+
+namespace {
+
+constexpr std::size_t kReadChunk = 1 << 16;
+// Whatever arrives within one Poll beyond this waits for the next, so the caller gets to decode,
+// capture and look at signals in between.
+constexpr std::size_t kMostPerPoll = 1 << 20;
+
+// A log read as it grows. Portable: it only reads files and asks for their identity.
+class FollowedLog final : public LiveSource {
+ public:
+  explicit FollowedLog(std::filesystem::path log) : log_(std::move(log)) {}
+
+  void Poll(std::chrono::milliseconds timeout, std::vector<std::uint8_t>& bytes,
+            std::vector<SourceEvent>& events) override {
+    if (!in_.is_open()) {
+      if (!Open()) {
+        std::this_thread::sleep_for(std::min(timeout, kPause));
+        return;
+      }
+      events.push_back({SourceEvent::Kind::kConnected, {}, {}});
+    }
+    if (ReadMore(bytes)) return;
+    // Nothing new: has the log been cut short, replaced or removed?
+    const std::optional<FileIdentity> now = IdentityOf(log_);
+    if (!now) {
+      if (!gone_) events.push_back({SourceEvent::Kind::kLogGone, {}, {}});
+      gone_ = true;
+    } else if (*now != identity_) {
+      events.push_back({SourceEvent::Kind::kLogReplaced, {}, {}});
+      in_.close();
+      gone_ = false;
+      if (Open()) ReadMore(bytes);
+      return;
+    } else {
+      gone_ = false;
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(log_, ec);
+      if (!ec && static_cast<std::int64_t>(size) < offset_) {
+        events.push_back({SourceEvent::Kind::kLogTruncated, {}, {}});
+        in_.clear();
+        in_.seekg(0);
+        offset_ = 0;
+        ReadMore(bytes);
+        return;
+      }
+    }
+    std::this_thread::sleep_for(std::min(timeout, kPause));
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kPause{100};
+
+  bool Open() {
+    const std::optional<FileIdentity> id = IdentityOf(log_);
+    if (!id) return false;
+    in_.clear();
+    in_.open(log_, std::ios::binary);
+    if (!in_.is_open()) return false;
+    identity_ = *id;
+    offset_ = 0;
+    return true;
+  }
+  // True when bytes were read.
+  bool ReadMore(std::vector<std::uint8_t>& bytes) {
+    const std::size_t before = bytes.size();
+    while (bytes.size() - before < kMostPerPoll) {
+      const std::size_t at = bytes.size();
+      bytes.resize(at + kReadChunk);
+      in_.read(reinterpret_cast<char*>(bytes.data() + at), kReadChunk);
+      const auto got = static_cast<std::size_t>(in_.gcount());
+      bytes.resize(at + got);
+      offset_ += static_cast<std::int64_t>(got);
+      if (got < kReadChunk) {
+        in_.clear();  // at the end for now; the log may grow
+        break;
+      }
+    }
+    return bytes.size() > before;
+  }
+
+  std::filesystem::path log_;
+  std::ifstream in_;
+  FileIdentity identity_;
+  std::int64_t offset_ = 0;
+  bool gone_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<LiveSource> MakeFollowedLog(const FollowSpec& spec) {
+  return std::make_unique<FollowedLog>(spec.log);
+}
+
+}  // namespace oribi2
