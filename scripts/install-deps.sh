@@ -1,9 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian packages this project needs; only the missing ones.
+# Installs the Debian packages this project needs; only the missing ones. direwolf is the
+# software TNC of the live-reception tests.
 # Usage: scripts/install-deps.sh [--no-gui]
 set -eu
-pkgs="g++ clang-14 libfuzzer-14-dev make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev time"
+pkgs="g++ clang-14 libfuzzer-14-dev make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev time direwolf"
 if [ "${1:-}" != "--no-gui" ]; then
   pkgs="$pkgs qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev fonts-dejavu-core fonts-dejavu-extra fontconfig xvfb xauth"
 fi

@@ -1,0 +1,302 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The headless receiver as a user runs it: the real program, real signals, a real TNC.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "decoding/decoder.h"
+#include "loggen/log_generator.h"
+#include "run/log_decoder.h"
+#include "support/frames.h"
+#include "support/test_support.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace oribi2 {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::Bytes;
+using testing::TempDir;
+
+// A program started with its output in files, ended by the test.
+class Child {
+ public:
+  // With `feed_stdin`, the child's standard input is a pipe the test writes to.
+  Child(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err,
+        bool feed_stdin = false) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int pipe_fds[2] = {-1, -1};
+    if (feed_stdin) {
+      EXPECT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+      posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    EXPECT_EQ(posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ), 0)
+        << argv[0];
+    posix_spawn_file_actions_destroy(&actions);
+    if (feed_stdin) {
+      close(pipe_fds[0]);
+      stdin_ = pipe_fds[1];
+    }
+  }
+  ~Child() {
+    CloseStdin();
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  void Write(const std::string& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t n = write(stdin_, bytes.data() + done, bytes.size() - done);
+      ASSERT_GT(n, 0);
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  void CloseStdin() {
+    if (stdin_ >= 0) close(stdin_);
+    stdin_ = -1;
+  }
+  void Signal(int sig) { kill(pid_, sig); }
+  // The exit status, or -1 when the child did not exit normally within `limit`.
+  int Wait(std::chrono::milliseconds limit = 20s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        waited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  bool waited_ = false;
+};
+
+// Waits until `done` holds, at most `limit`.
+template <typename Done>
+bool WaitFor(Done done, std::chrono::milliseconds limit = 30s) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+int CountLines(const fs::path& file, const std::string& prefix) {
+  std::ifstream in(file);
+  int n = 0;
+  for (std::string line; std::getline(in, line);) n += line.rfind(prefix, 0) == 0;
+  return n;
+}
+
+bool Contains(const fs::path& file, const std::string& text) {
+  return testing::ReadFile(file).find(text) != std::string::npos;
+}
+
+// A port nothing listens on, below the system's ephemeral range: direwolf takes no port above
+// 49151.
+std::uint16_t FreePort() {
+  std::random_device seed;
+  std::mt19937 rng(seed());
+  for (int tries = 0; tries < 200; ++tries) {
+    const auto port = static_cast<std::uint16_t>(20000 + rng() % 12000);
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    const bool free = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(s);
+    if (free) return port;
+  }
+  return 0;
+}
+
+fs::path OnlyCapture(const fs::path& folder) {
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    if (e.path().extension() == ".kss") found.push_back(e.path());
+  }
+  EXPECT_EQ(found.size(), 1u);
+  return found.empty() ? fs::path() : found[0];
+}
+
+std::vector<std::array<double, kChannelCount>> ValuesOf(const RecordStore& store) {
+  std::vector<std::array<double, kChannelCount>> v;
+  for (std::int64_t i = 1; i <= store.RecordCount(); ++i) v.push_back(store.Records(i).values);
+  return v;
+}
+
+// The records a log gives when the batch tool's decoder reads it.
+std::vector<std::array<double, kChannelCount>> Decoded(const fs::path& log) {
+  testing::FixedTimeSource time;
+  LogDecoder decoder(&time);
+  decoder.WriteTables(false);
+  decoder.StartBatch();
+  EXPECT_TRUE(decoder.DecodeLogFile(log));
+  return ValuesOf(decoder.Store());
+}
+
+// A beacon's information field as gen_packets reads it: printable bytes as themselves, the
+// others as <0xNN>. Empty when gen_packets cannot carry it: a line near its length limit, or
+// a '<' byte, after which it misreads the escapes.
+std::string MonitorInfo(const Bytes& frame) {
+  std::string info;
+  for (std::size_t i = loggen::kBeaconFrameSize - 69; i < frame.size(); ++i) {
+    const std::uint8_t b = frame[i];
+    if (b == '<') return "";
+    if (b >= 0x20 && b < 0x7F) {
+      info += static_cast<char>(b);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<0x%02x>", b);
+      info += hex;
+    }
+  }
+  return info.size() > 360 ? "" : info;
+}
+
+// Beacons turned into 9600-baud audio, decoded by direwolf and served on KISS TCP, received
+// live: the capture, read by the batch tool's decoder, holds exactly the generated values.
+TEST(ReceiveTest, BeaconsFromARealTncOverKissTcp) {
+  TempDir dir;
+  constexpr int kBeacons = 25;
+  std::vector<Bytes> frames;
+  std::string lines;
+  const loggen::PassProfile profile = loggen::MakePassProfile(1219);
+  for (std::int64_t i = 0; static_cast<int>(frames.size()) < kBeacons && i < 100000; ++i) {
+    const Bytes frame = loggen::BeaconFrame(loggen::PlausibleBeacon(profile, i));
+    const std::string info = MonitorInfo(frame);
+    if (info.empty()) continue;
+    frames.push_back(frame);
+    lines += "ORIBI2>CQ:" + info + "\n";
+  }
+  ASSERT_EQ(frames.size(), static_cast<std::size_t>(kBeacons));
+  testing::WriteFile(dir / "beacons.txt", lines);
+  testing::WriteFile(dir / "generated.kss", testing::KissLog(frames));
+  const auto expected = Decoded(dir / "generated.kss");
+  ASSERT_EQ(expected.size(), static_cast<std::size_t>(kBeacons));
+
+  {
+    Child gen({"gen_packets", "-r", "48000", "-B", "9600", "-o", (dir / "beacons.wav").string(),
+               (dir / "beacons.txt").string()},
+              dir / "gen.out", dir / "gen.err");
+    ASSERT_EQ(gen.Wait(), 0) << testing::ReadFile(dir / "gen.err");
+  }
+
+  const std::uint16_t port = FreePort();
+  testing::WriteFile(dir / "direwolf.conf", "ADEVICE stdin null\nARATE 48000\nMODEM 9600\nKISSPORT " +
+                                                std::to_string(port) + "\nAGWPORT 0\n");
+  Child direwolf({"direwolf", "-t", "0", "-c", (dir / "direwolf.conf").string(), "-"},
+                 dir / "direwolf.out", dir / "direwolf.err", true);
+  // Not probed by connecting: direwolf drops a frame when a client it serves has gone.
+  ASSERT_TRUE(WaitFor([&] {
+    return Contains(dir / "direwolf.out", "on port " + std::to_string(port));
+  })) << testing::ReadFile(dir / "direwolf.out");
+
+  const fs::path captures = dir / "captures";
+  fs::create_directory(captures);
+  Child rx({ORIBI2_BATCH_TOOL, "--receive", "tcp:127.0.0.1:" + std::to_string(port),
+            "--capture-dir", captures.string()},
+           dir / "rx.out", dir / "rx.err");
+  ASSERT_TRUE(WaitFor([&] { return Contains(dir / "rx.err", ": connected"); }))
+      << testing::ReadFile(dir / "rx.err");
+
+  // About five times faster than the air: all at once, direwolf's decoder can fall behind its
+  // audio input and lose a frame.
+  const std::string audio = testing::ReadFile(dir / "beacons.wav");
+  for (std::size_t at = 0; at < audio.size(); at += 24000) {
+    direwolf.Write(audio.substr(at, 24000));
+    std::this_thread::sleep_for(50ms);
+  }
+  direwolf.CloseStdin();
+  EXPECT_TRUE(WaitFor([&] { return CountLines(dir / "rx.out", "record ") == kBeacons; }, 60s))
+      << testing::ReadFile(dir / "rx.out") << testing::ReadFile(dir / "direwolf.out");
+  rx.Signal(SIGTERM);
+  ASSERT_EQ(rx.Wait(), 0) << testing::ReadFile(dir / "rx.err");
+
+  const fs::path capture = OnlyCapture(captures);
+  EXPECT_EQ(capture.filename().string().rfind("127-0-0-1-" + std::to_string(port) + "_", 0), 0u)
+      << capture;
+  EXPECT_EQ(Decoded(capture), expected);
+  // The table beside the capture: a header and one line per beacon.
+  fs::path table = capture;
+  table.replace_extension(".csv");
+  EXPECT_EQ(testing::ReadCrLfLines(table).size(), static_cast<std::size_t>(kBeacons + 1));
+}
+
+// A log followed as it grows, ended by SIGINT: the outputs are named after the log.
+TEST(ReceiveTest, FollowedLogEndsCleanlyOnSigintWithItsOutputs) {
+  TempDir dir;
+  const fs::path log = dir / "pass.kss";
+  testing::WriteFile(log, testing::KissLog({testing::Beacon(1)}));
+  Child rx({ORIBI2_BATCH_TOOL, "--receive", "file:" + log.string(), "--mag", "--report", "2",
+            "--export", (dir / "export.csv").string()},
+           dir / "rx.out", dir / "rx.err");
+  ASSERT_TRUE(WaitFor([&] { return CountLines(dir / "rx.out", "record ") == 1; }))
+      << testing::ReadFile(dir / "rx.err");
+  {
+    std::ofstream append(log, std::ios::binary | std::ios::app);
+    const Bytes more = testing::KissLog({testing::StationFrame(), testing::Beacon(2)});
+    append.write(reinterpret_cast<const char*>(more.data()), static_cast<long>(more.size()));
+  }
+  ASSERT_TRUE(WaitFor([&] { return CountLines(dir / "rx.out", "record ") == 2; }));
+  rx.Signal(SIGINT);
+  ASSERT_EQ(rx.Wait(), 0) << testing::ReadFile(dir / "rx.err");
+  const std::string out = testing::ReadFile(dir / "rx.out");
+  EXPECT_NE(out.find("record 2: "), std::string::npos) << out;
+  EXPECT_NE(out.find(", battery "), std::string::npos) << out;
+  EXPECT_TRUE(fs::exists(dir / "pass.csv"));
+  EXPECT_TRUE(fs::exists(dir / "pass_mag.csv"));
+  EXPECT_TRUE(fs::exists(dir / "pass.tlm"));
+  const std::string exported = testing::ReadFile(dir / "export.csv");
+  EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 3) << exported;
+}
+
+TEST(ReceiveTest, TncSourceNeedsAnExistingCaptureFolder) {
+  TempDir dir;
+  Child rx({ORIBI2_BATCH_TOOL, "--receive", "tcp:127.0.0.1:1", "--capture-dir",
+            (dir / "missing").string()},
+           dir / "rx.out", dir / "rx.err");
+  EXPECT_EQ(rx.Wait(), 1);
+  EXPECT_TRUE(Contains(dir / "rx.err", "capture folder")) << testing::ReadFile(dir / "rx.err");
+  Child usage({ORIBI2_BATCH_TOOL, "--receive", "tcp:127.0.0.1:1"}, dir / "u.out", dir / "u.err");
+  EXPECT_EQ(usage.Wait(), 2);
+  EXPECT_TRUE(Contains(dir / "u.err", "--capture-dir is needed"));
+}
+
+}  // namespace
+}  // namespace oribi2
