@@ -41,7 +41,7 @@ long WriteSome(int fd, const std::uint8_t* p, std::size_t n) {
   return _write(fd, p, static_cast<unsigned>(n > (1u << 30) ? (1u << 30) : n));
 }
 int SyncFile(int fd) { return _commit(fd); }
-int CloseFile(int fd) { return _close(fd); }
+int CloseFd(int fd) { return _close(fd); }
 bool StillThere(int, const std::filesystem::path&) { return true; }
 #else
 int OpenNew(const std::filesystem::path& path) {
@@ -49,7 +49,7 @@ int OpenNew(const std::filesystem::path& path) {
 }
 long WriteSome(int fd, const std::uint8_t* p, std::size_t n) { return write(fd, p, n); }
 int SyncFile(int fd) { return fsync(fd); }
-int CloseFile(int fd) { return close(fd); }
+int CloseFd(int fd) { return close(fd); }
 // The file open as `fd` is still the one at `path` (its folder was not removed or renamed).
 bool StillThere(int fd, const std::filesystem::path& path) {
   struct stat open_file {};
@@ -126,6 +126,8 @@ void CaptureLog::TryCreate() {
     if (fd_ >= 0) {
       path_ = candidate;
       error_.clear();
+      stop_syncing_ = false;
+      syncer_ = std::thread([this] { SyncLoop(); });
       return;
     }
     if (errno != EEXIST) break;
@@ -164,17 +166,48 @@ void CaptureLog::Write(std::span<const std::uint8_t> bytes) {
   if (!error_) TryWriteHeld();
 }
 
+void CaptureLog::SyncLoop() {
+  std::unique_lock lock(sync_mutex_);
+  for (;;) {
+    sync_wanted_.wait(lock, [&] { return sync_requested_ || stop_syncing_; });
+    if (stop_syncing_) return;
+    sync_requested_ = false;
+    lock.unlock();
+    const bool ok = SyncFile(fd_) == 0;
+    const std::error_code error = ok ? std::error_code() : LastError();
+    lock.lock();
+    if (!ok) sync_error_ = error;
+  }
+}
+
+void CaptureLog::StopSyncing() {
+  if (!syncer_.joinable()) return;
+  {
+    std::lock_guard lock(sync_mutex_);
+    stop_syncing_ = true;
+  }
+  sync_wanted_.notify_one();
+  syncer_.join();
+}
+
+void CaptureLog::CloseFile() {
+  StopSyncing();
+  CloseFd(fd_);
+  fd_ = -1;
+}
+
 void CaptureLog::Sync() {
   if (fd_ < 0) return;
-  if (unsynced_ && SyncFile(fd_) != 0) {
-    error_ = LastError();
-    return;
+  {
+    std::lock_guard lock(sync_mutex_);
+    if (sync_error_) error_ = std::exchange(sync_error_, {});
+    if (unsynced_) sync_requested_ = true;
   }
+  if (unsynced_) sync_wanted_.notify_one();
   unsynced_ = false;
   if (!StillThere(fd_, path_)) {
     // Its folder was removed or renamed: what follows goes to a new file once it can be made.
-    CloseFile(fd_);
-    fd_ = -1;
+    CloseFile();
     error_ = std::make_error_code(std::errc::no_such_file_or_directory);
   }
 }
@@ -196,11 +229,10 @@ void CaptureLog::Close() {
   closed_ = true;
   if (!held_.empty()) TryWriteHeld();
   if (fd_ < 0) return;
-  Sync();
-  if (fd_ >= 0) {
-    CloseFile(fd_);
-    fd_ = -1;
-  }
+  StopSyncing();
+  // The last flush waits for the disk: the capture is complete once Close returns.
+  if (SyncFile(fd_) != 0) error_ = LastError();
+  CloseFile();
 }
 
 }  // namespace oribi2

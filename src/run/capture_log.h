@@ -2,12 +2,15 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "decoding/time_source.h"
@@ -24,7 +27,8 @@ std::string CaptureFileName(std::string_view source_name, TimePoint start);
 void AppendReceptionStamp(std::vector<std::uint8_t>& out, TimePoint time);
 
 // A capture file: bytes written as they are given, never over an existing file, forced to disk
-// at least every 2 s and when closed. Bytes that cannot be written (disk full, folder gone,
+// at least every 2 s and when closed. The periodic flush to disk runs on a thread of its own, so
+// that a slow disk never holds up the caller. Bytes that cannot be written (disk full, folder gone,
 // no access) are held in memory, in order, and written as soon as writing works again; nothing
 // given is ever dropped.
 class CaptureLog {
@@ -60,7 +64,11 @@ class CaptureLog {
  private:
   void TryCreate();
   void TryWriteHeld();
+  // Asks the flushing thread to force the file to disk; checks that the file is still there.
   void Sync();
+  void StopSyncing();
+  void CloseFile();
+  void SyncLoop();
 
   std::filesystem::path folder_;
   std::string name_;
@@ -73,6 +81,14 @@ class CaptureLog {
   bool closed_ = false;
   Clock::time_point last_sync_;
   Clock::time_point last_retry_;
+
+  // The flushing thread: started with the file, stopped before it is closed.
+  std::thread syncer_;
+  std::mutex sync_mutex_;
+  std::condition_variable sync_wanted_;
+  bool sync_requested_ = false;
+  bool stop_syncing_ = false;
+  std::error_code sync_error_;
 };
 
 }  // namespace oribi2
