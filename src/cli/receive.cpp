@@ -123,8 +123,10 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& o) {
         }
         o.separator = v[0];
       }
+    } else if (!a.empty() && a[0] == '-') {
+      return "unknown option " + EscapeControls(a);
     } else {
-      return "unknown option " + EscapeControls(a) + " (a live session reads no logs)";
+      return "a live session reads no logs: " + EscapeControls(a);
     }
   }
   return "";
@@ -289,6 +291,10 @@ int RunReceive(const std::vector<std::string>& args, std::ostream& out, std::ost
     status = kExitFailed;
   }
   const AcceptanceCounts& c = decoder.Core().Counts();
+  if (IsCaptured(spec) && session.Capture()->BytesWritten() == 0 &&
+      session.Capture()->HeldBytes() == 0) {
+    out << "nothing received: no capture kept" << std::endl;
+  }
   out << Name(file) << ": " << session.Beacons() << " records appended, " << session.Frames()
       << " frames received, " << c.Rejected() - c.rejected_command9 << " rejected" << std::endl;
 

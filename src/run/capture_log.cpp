@@ -233,7 +233,13 @@ void CaptureLog::Close() {
   StopSyncing();
   // The last flush waits for the disk: the capture is complete once Close returns.
   if (SyncFile(fd_) != 0) error_ = LastError();
+  const bool empty = written_ == 0 && held_.empty() && StillThere(fd_, path_);
   CloseFile();
+  // A session that received nothing leaves no file behind.
+  if (empty) {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
 }
 
 }  // namespace oribi2

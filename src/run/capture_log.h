@@ -53,7 +53,7 @@ class CaptureLog {
   // kSyncInterval.
   void Tick(Clock::time_point now = Clock::now());
   // Writes what it can, forces it to disk and closes the file for good; bytes it could not
-  // write stay in HeldBytes().
+  // write stay in HeldBytes(). A capture that received nothing is removed.
   void Close();
 
   // Why the last write failed; none while everything given is in the file.

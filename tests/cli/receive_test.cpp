@@ -293,6 +293,16 @@ TEST(ReceiveTest, TncSourceNeedsAnExistingCaptureFolder) {
            dir / "rx.out", dir / "rx.err");
   EXPECT_EQ(rx.Wait(), 1);
   EXPECT_TRUE(Contains(dir / "rx.err", "capture folder")) << testing::ReadFile(dir / "rx.err");
+
+  // Nothing to receive: SIGTERM ends it cleanly and no empty capture is left.
+  fs::create_directory(dir / "captures");
+  Child idle({ORIBI2_BATCH_TOOL, "--receive", "tcp:127.0.0.1:1", "--capture-dir",
+              (dir / "captures").string()},
+             dir / "idle.out", dir / "idle.err");
+  ASSERT_TRUE(WaitFor([&] { return Contains(dir / "idle.err", "trying again in 1 s"); }));
+  idle.Signal(SIGTERM);
+  EXPECT_EQ(idle.Wait(), 0);
+  EXPECT_TRUE(fs::is_empty(dir / "captures"));
   Child usage({ORIBI2_BATCH_TOOL, "--receive", "tcp:127.0.0.1:1"}, dir / "u.out", dir / "u.err");
   EXPECT_EQ(usage.Wait(), 2);
   EXPECT_TRUE(Contains(dir / "u.err", "--capture-dir is needed"));
