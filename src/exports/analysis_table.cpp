@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decoding/channel_table.h"
+#include "decoding/channel_values.h"
 #include "exports/display_text.h"
 #include "exports/number_text.h"
 #include "exports/text_file_writer.h"
@@ -153,7 +154,7 @@ void AppendAnalysisTableLine(std::string& out, const TelemetryRecord& record,
   // goes through the string path.
   std::size_t used = out.size();
   out.resize(used + kChannelCount * (kGeneralNumberTextFastRoom + 1) + 1);
-  for (const double value : record.values) {
+  for (const double value : ChannelValues(record)) {
     char* field = out.data() + used;
     *field++ = ',';
     if (char* end = WriteGeneralNumberTextFast(field, value, '.')) {

@@ -2,6 +2,7 @@
 #include "exports/telemetry_table.h"
 
 #include "decoding/channel_table.h"
+#include "decoding/channel_values.h"
 #include "exports/number_text.h"
 #include "exports/output_path.h"
 
@@ -22,7 +23,7 @@ std::string TelemetryTableHeader() {
 
 void AppendTelemetryTableLine(std::string& block, const TelemetryRecord& record,
                               char decimal_separator) {
-  const auto& values = record.values;
+  const auto values = ChannelValues<kTableChannels>(record);
   // Fields are written straight into room made at the end of the block; the rare value that
   // needs decimal rounding goes through the string path.
   std::size_t used = block.size();

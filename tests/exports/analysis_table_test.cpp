@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "decoding/channel_table.h"
+#include "decoding/channel_values.h"
 #include "exports/number_text.h"
 #include "support/frames.h"
 #include "support/test_support.h"
@@ -147,14 +148,10 @@ class AnalysisFileTest : public ::testing::Test {
   // Appends a record whose beacon carries `tickcount_hi` as its only value, as the run does.
   void Add(std::uint32_t tickcount_hi, std::int64_t frame_offset,
            RecordTime time = RecordTime(1710498060000, true)) {
-    TelemetryRecord& r = store_.Append();
-    r.time = time;
-    r.values[0] = tickcount_hi;
-    r.values[channel::kBatteryVoltage] = 3.7 + tickcount_hi / 1000.0;
-    r.values[channel::kHeading] = -0.366108;
     const testing::Bytes frame = testing::Beacon(tickcount_hi);
     FrameBytes bytes{};
     std::copy(frame.begin(), frame.end(), bytes.begin());
+    store_.Append(bytes, time);
     origins_.Add(frame_offset, BeaconHash(bytes));
   }
 
@@ -203,8 +200,7 @@ TEST_F(AnalysisFileTest, DuplicatesAcrossLogsAndWithinOnePointAtTheFirstCopy) {
       double read = 0;
       const auto res = std::from_chars(text.data(), text.data() + text.size(), read);
       ASSERT_EQ(res.ptr, text.data() + text.size()) << text;
-      const double held =
-          store_.Records(static_cast<std::int64_t>(i + 1)).values[static_cast<std::size_t>(ch)];
+      const double held = ChannelValue(store_.Records(static_cast<std::int64_t>(i + 1)), ch);
       EXPECT_NEAR(read, held, std::fabs(held) * 1e-14) << "record " << i + 1 << " channel " << ch;
     }
   }

@@ -130,8 +130,6 @@ std::vector<Scenario> Scenarios() {
   return out;
 }
 
-double ChannelValue(const TelemetryRecord& r, int ch) { return r.values[static_cast<std::size_t>(ch)]; }
-
 PanelRows PanelFor(const TelemetryRecord& record, char separator) {
   PanelRows rows;
   for (int ch = 0; ch < kReportChannels; ++ch) {
