@@ -238,6 +238,53 @@ TEST_F(AnalysisFileTest, DedupeKeepsTheFirstCopyOnly) {
   EXPECT_EQ(rows[3][2], "b.kss");
 }
 
+// Every 16-bit raw value in every channel (the bytes of the channels at even positions come
+// swapped), over many blocks of lines: each value is its general number text, and duplicates
+// point back across blocks.
+TEST_F(AnalysisFileTest, EveryRawValueGivesTheGeneralNumberText) {
+  origins_.StartLog(dir_ / "a.kss");
+  auto add = [&](int raw) {
+    FrameBytes frame{};
+    for (int pos = 21; pos < 86; pos += 2) testing::PutU16(frame, pos, raw);
+    store_.Append(frame, RecordTime(1710498060000 + raw, true));
+    origins_.Add(raw, BeaconHash(frame));
+  };
+  for (int raw = 0; raw < 65536; ++raw) add(raw);
+  add(0);
+  add(40000);
+
+  ASSERT_TRUE(WriteAnalysisTable(out_, store_, store_.RecordCount(), origins_, false,
+                                 BatchLogs({dir_ / "a.kss"}))
+                  .ok());
+  const std::string text = ReadFile(out_);
+  std::size_t at = text.find('\n') + 1;  // past the header
+  for (std::int64_t i = 1; i <= store_.RecordCount(); ++i) {
+    const std::size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "record " << i;
+    const std::string_view line(text.data() + at, end - at);
+    std::size_t values = 0;
+    for (int comma = 0; comma < 5; ++comma) values = line.find(',', values) + 1;
+    std::string expected;
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+      if (ch > 0) expected.push_back(',');
+      expected += GeneralNumberText(ChannelValue(store_.Records(i), ch), '.');
+    }
+    ASSERT_EQ(line.substr(values), expected) << "record " << i;
+    std::string duplicate_of = i == 65537 ? ",1," : i == 65538 ? ",40001," : ",,";
+    ASSERT_TRUE(line.substr(0, values).ends_with(duplicate_of)) << line.substr(0, values);
+    at = end + 1;
+  }
+  EXPECT_EQ(at, text.size());
+
+  ASSERT_TRUE(WriteAnalysisTable(out_, store_, store_.RecordCount(), origins_, true,
+                                 BatchLogs({dir_ / "a.kss"}))
+                  .ok());
+  // The same lines without the last two, the copies.
+  std::size_t cut = 0;
+  for (int line = 0; line < 65537; ++line) cut = text.find('\n', cut) + 1;
+  EXPECT_EQ(ReadFile(out_), text.substr(0, cut));
+}
+
 TEST_F(AnalysisFileTest, NeverWrittenOverALogOfTheBatch) {
   testing::WriteFile(dir_ / "a.kss", std::string("log"));
   out_ = dir_ / "a.kss";
