@@ -38,6 +38,47 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// Decimal places of a channel whose values are whole hundredths or thousandths; 0 otherwise.
+constexpr int ScaledDecimals(int ch) {
+  const ChannelInfo& info = Channel(ch);
+  if (info.calibration != Calibration::kDividedBy) return 0;
+  return info.factor == 100.0 ? 2 : info.factor == 1000.0 ? 3 : 0;
+}
+
+// `cents` / 100 with two decimals, after a minus when `negative` and not zero.
+char* WriteCents(char* out, std::uint64_t cents, bool negative, char decimal_separator) {
+  if (negative && cents != 0) *out++ = '-';
+  std::uint64_t whole = cents / 100;
+  char digits[24];
+  char* p = digits + sizeof digits;
+  while (whole >= 100) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[whole % 100 * 2], 2);
+    whole /= 100;
+  }
+  if (whole >= 10) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[whole * 2], 2);
+  } else {
+    *--p = static_cast<char>('0' + whole);
+  }
+  const auto length = static_cast<std::size_t>(digits + sizeof digits - p);
+  std::memcpy(out, p, length);
+  out += length;
+  *out++ = decimal_separator;
+  std::memcpy(out, &kDigitPairs[cents % 100 * 2], 2);
+  return out + 2;
+}
+
+// A whole number of hundredths or thousandths: its 15-digit form is the exact decimal, so two
+// decimals are its hundredths, thousandths rounded half away from zero.
+char* WriteScaledFixedText(char* out, double value, int decimals, char decimal_separator) {
+  const double scaled = (value < 0 ? -value : value) * (decimals == 2 ? 100 : 1000) + 0.5;
+  auto units = static_cast<std::uint64_t>(scaled);
+  if (decimals == 3) units = (units + 5) / 10;
+  return WriteCents(out, units, value < 0, decimal_separator);
+}
+
 char* WriteWholeFixedText(char* out, double value, char decimal_separator) {
   auto magnitude = static_cast<std::uint64_t>(value < 0 ? -value : value);
   if (value < 0 && magnitude != 0) *out++ = '-';
@@ -68,6 +109,8 @@ template <int Ch>
 char* WriteTableField(char* out, double value, char decimal_separator) {
   if constexpr (WholeChannel(Ch)) {
     out = WriteWholeFixedText(out, value, decimal_separator);
+  } else if constexpr (ScaledDecimals(Ch) != 0) {
+    out = WriteScaledFixedText(out, value, ScaledDecimals(Ch), decimal_separator);
   } else {
     out = WriteFixedTextFast(out, value, decimal_separator);
     if (out == nullptr) return nullptr;

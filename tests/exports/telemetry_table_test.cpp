@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "decoding/channel_values.h"
 #include "decoding/file_error.h"
+#include "exports/number_text.h"
 #include "support/frames.h"
 #include "support/test_support.h"
 
@@ -31,6 +33,27 @@ TEST(TelemetryTableTest, HeaderIsTheLabelsOfChannels0To28) {
   EXPECT_EQ(header.size(), 580u);
   EXPECT_EQ(header.substr(0, 60), "tickcount _hi      ;tickcount_low      ;current mode       ;");
   EXPECT_EQ(header.substr(540), "Gyroscope Z        ;IMU Temp           ;");
+}
+
+// Every 16-bit raw value in every channel (the bytes of the channels at even positions come
+// swapped): each field is the value's fixed text.
+TEST(TelemetryTableTest, EveryRawValueGivesTheFixedText) {
+  for (int raw = 0; raw < 65536; ++raw) {
+    FrameBytes frame{};
+    for (int pos = 21; pos < 86; pos += 2) PutU16(frame, pos, raw);
+    double last_heading = 0;
+    const TelemetryRecord record = BeaconRecord(frame, RecordTime(), last_heading);
+    for (const char separator : {'.', ','}) {
+      std::string expected;
+      for (int ch = 0; ch <= 28; ++ch) {
+        AppendFixedText(expected, ChannelValue(record, ch), separator);
+        expected.push_back(';');
+      }
+      std::string line = "x";
+      AppendTelemetryTableLine(line, record, separator);
+      ASSERT_EQ(line, "x" + expected + "\r\n") << "raw " << raw;
+    }
+  }
 }
 
 class TableFileTest : public ::testing::Test {
