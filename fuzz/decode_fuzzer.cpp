@@ -102,6 +102,13 @@ void CheckTexts(const oribi2::TelemetryRecord& record) {
     oribi2::AppendTelemetryTableLine(line, record, separator);
     // 29 fields, each followed by ";", whatever the values.
     Check(Count(line, ';') == 29 && line.size() >= 2 && line.substr(line.size() - 2) == "\r\n");
+    // Every field the fixed text of its value, whichever path wrote it.
+    std::string fields;
+    for (int ch = 0; ch <= 28; ++ch) {
+      oribi2::AppendFixedText(fields, oribi2::ChannelValue(record, ch), separator);
+      fields.push_back(';');
+    }
+    Check(line == fields + "\r\n");
     static StillClock clock;
     const std::string time = clock.Text(record.time);
     const std::string mag = oribi2::MagTableLine(time, record, separator);
@@ -159,8 +166,17 @@ void CheckAnalysisLine(const oribi2::TelemetryRecord& record, const std::string&
   Check(CsvFields(line) == 5 + oribi2::kChannelCount);
   const std::string time = oribi2::IsoUtcText(record.time.Millis());
   Check(line.compare(0, time.size(), time) == 0 && line[time.size()] == ',');
+  // The values, the line's last fields, are their general number texts.
+  const auto values = oribi2::ChannelValues(record);
+  std::string expected;
+  for (const double value : values) {
+    expected.push_back(',');
+    expected += oribi2::GeneralNumberText(value, '.');
+  }
+  Check(line.size() >= expected.size() &&
+        line.compare(line.size() - expected.size(), expected.size(), expected) == 0);
   // The fast number path writes what the general one does.
-  for (const double value : oribi2::ChannelValues(record)) {
+  for (const double value : values) {
     char text[oribi2::kGeneralNumberTextFastRoom];
     if (char* end = oribi2::WriteGeneralNumberTextFast(text, value, '.')) {
       Check(std::string(text, end) == oribi2::GeneralNumberText(value, '.'));
