@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # oribi2-batch end to end (decode and table) on a generated log of many beacons, side by side
-# with the I/O floor: reading the same log and writing as many table bytes with cat and head -c.
+# with the durable I/O floor: reading the same log, writing as many table bytes with cat and
+# head -c, and flushing them to disk with sync, as the tool flushes its table before it lands.
 # Three runs of each, taken in turns so that both see the same machine; prints the medians,
 # their ratio, the speed and the peak memory per record.
 # Usage: bench/batch_bench.sh [BUILD_DIR] [BEACONS]
@@ -23,6 +24,7 @@ for run in 1 2 3; do
   start=$(now)
   cat "$work/pass.kss" >/dev/null
   head -c "$table_bytes" /dev/zero >"$work/floor.csv"
+  sync "$work/floor.csv"
   echo $(($(now) - start)) >>"$work/floor"
 done
 
@@ -32,6 +34,6 @@ awk -v n="$beacons" -v lb="$log_bytes" -v tb="$table_bytes" -v b="$(median "$wor
   b /= 1e9; f /= 1e9
   printf "beacons: %d, log: %d bytes, table: %d bytes\n", n, lb, tb
   printf "batch tool, median of 3: %.3f s, %.0f beacons/s, %.1f MB/s of log\n", b, n / b, lb / 1e6 / b
-  printf "I/O floor, median of 3:  %.3f s\n", f
+  printf "durable I/O floor, median of 3:  %.3f s\n", f
   printf "ratio to the floor: %.2f\n", b / f
   printf "peak memory: %d KB, %.0f bytes per record\n", rss, rss * 1024 / n }'

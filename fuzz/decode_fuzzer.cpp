@@ -15,6 +15,7 @@
 
 #include "decoding/byte_source.h"
 #include "decoding/channel_table.h"
+#include "decoding/channel_values.h"
 #include "decoding/decoder.h"
 #include "decoding/record_origins.h"
 #include "decoding/time_source.h"
@@ -101,24 +102,32 @@ void CheckTexts(const oribi2::TelemetryRecord& record) {
     oribi2::AppendTelemetryTableLine(line, record, separator);
     // 29 fields, each followed by ";", whatever the values.
     Check(Count(line, ';') == 29 && line.size() >= 2 && line.substr(line.size() - 2) == "\r\n");
+    // Every field the fixed text of its value, whichever path wrote it.
+    std::string fields;
+    for (int ch = 0; ch <= 28; ++ch) {
+      oribi2::AppendFixedText(fields, oribi2::ChannelValue(record, ch), separator);
+      fields.push_back(';');
+    }
+    Check(line == fields + "\r\n");
     static StillClock clock;
     const std::string time = clock.Text(record.time);
     const std::string mag = oribi2::MagTableLine(time, record, separator);
     Check(Count(mag, ';') == Count(time, ';') + 5);
+    const auto values = oribi2::ChannelValues(record);
     oribi2::PanelRows rows;
     for (int ch = 0; ch < oribi2::kReportChannels; ++ch) {
       const oribi2::ChannelInfo& info = oribi2::Channel(ch);
       rows[static_cast<std::size_t>(ch)] = {
           std::string(info.label),
-          oribi2::DisplayText(ch, record.values[static_cast<std::size_t>(ch)], separator),
+          oribi2::DisplayText(ch, values[static_cast<std::size_t>(ch)], separator),
           std::string(info.unit)};
     }
     Check(oribi2::TlmReportLines(rows).size() == 17);
   }
   for (int ch = 0; ch < oribi2::kChannelCount; ++ch) {
-    oribi2::DisplayText(ch, record.values[static_cast<std::size_t>(ch)], '.');
+    oribi2::DisplayText(ch, oribi2::ChannelValue(record, ch), '.');
   }
-  oribi2::UptimeText(record.values[oribi2::channel::kTickCountLow]);
+  oribi2::UptimeText(oribi2::ChannelValue(record, oribi2::channel::kTickCountLow));
 }
 
 bool ValidUtf8(const std::string& text) { return oribi2::EscapeInvalidUtf8(text) == text; }
@@ -157,8 +166,17 @@ void CheckAnalysisLine(const oribi2::TelemetryRecord& record, const std::string&
   Check(CsvFields(line) == 5 + oribi2::kChannelCount);
   const std::string time = oribi2::IsoUtcText(record.time.Millis());
   Check(line.compare(0, time.size(), time) == 0 && line[time.size()] == ',');
+  // The values, the line's last fields, are their general number texts.
+  const auto values = oribi2::ChannelValues(record);
+  std::string expected;
+  for (const double value : values) {
+    expected.push_back(',');
+    expected += oribi2::GeneralNumberText(value, '.');
+  }
+  Check(line.size() >= expected.size() &&
+        line.compare(line.size() - expected.size(), expected.size(), expected) == 0);
   // The fast number path writes what the general one does.
-  for (const double value : record.values) {
+  for (const double value : values) {
     char text[oribi2::kGeneralNumberTextFastRoom];
     if (char* end = oribi2::WriteGeneralNumberTextFast(text, value, '.')) {
       Check(std::string(text, end) == oribi2::GeneralNumberText(value, '.'));
@@ -205,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const oribi2::TelemetryRecord& a = whole.Records(i);
     const oribi2::TelemetryRecord& b = chunked.Records(i);
     Check(a.time == b.time);
-    Check(std::memcmp(a.values.data(), b.values.data(), sizeof a.values) == 0);
+    Check(a.heading == b.heading && a.sample == b.sample);
     CheckTexts(a);
     CheckAnalysisLine(a, log_field, whole.Reader().FrameBuffer());
   }

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "decoding/channel_table.h"
+#include "decoding/channel_values.h"
 #include "exports/analysis_table.h"
 #include "exports/display_text.h"
 #include "exports/mag_table.h"
@@ -150,7 +151,7 @@ PanelRows PanelFor(const TelemetryRecord& record, char separator) {
     const ChannelInfo& info = Channel(ch);
     rows[static_cast<std::size_t>(ch)] = {
         std::string(info.label),
-        DisplayText(ch, record.values[static_cast<std::size_t>(ch)], separator),
+        DisplayText(ch, ChannelValue(record, ch), separator),
         std::string(info.unit)};
   }
   return rows;

@@ -1,39 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "decoding/channel_values.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "decoding/channel_table.h"
+#include "decoding/record_store.h"
 
 namespace oribi2 {
-namespace {
 
-double ReadRaw(const FrameBytes& frame, const ChannelInfo& info) {
-  switch (info.source) {
-    case ChannelSource::kU32:
-      return ReadU32(frame, info.position);
-    case ChannelSource::kU16:
-      return ReadU16(frame, info.position);
-    case ChannelSource::kS16:
-      return ReadS16(frame, info.position);
-    case ChannelSource::kByte:
-      return frame[static_cast<std::size_t>(info.position - 1)];
-    case ChannelSource::kComputed:
-      break;
-  }
-  return 0;
-}
-
-}  // namespace
-
-void FillChannelValues(const FrameBytes& frame, TelemetryRecord& record, double& last_heading) {
-  auto& v = record.values;
-  const auto& table = ChannelTable();
-  for (std::size_t ch = 0; ch <= 28; ++ch) v[ch] = Calibrate(table[ch], ReadRaw(frame, table[ch]));
-  const double x = v[channel::kMagnetometerX];
-  const double y = v[channel::kMagnetometerY];
-  const double z = v[channel::kMagnetometerZ];
-  v[channel::kMagneticField] = std::sqrt((x * x + y * y) + z * z);
+TelemetryRecord BeaconRecord(const FrameBytes& frame, RecordTime time, double& last_heading) {
+  TelemetryRecord record;
+  record.time = time;
+  std::copy_n(frame.begin() + (kFirstSamplePosition - 1), kSampleSize, record.sample.begin());
+  const double x = ChannelValue(record, channel::kMagnetometerX);
+  const double y = ChannelValue(record, channel::kMagnetometerY);
   if (y > 0) {
     last_heading = 90 - (std::atan(x / y) * 180) / kHeadingPi;
   } else if (y < 0) {
@@ -43,7 +23,20 @@ void FillChannelValues(const FrameBytes& frame, TelemetryRecord& record, double&
   } else if (x > 0) {
     last_heading = 0;
   }
-  v[channel::kHeading] = last_heading;
+  record.heading = last_heading;
+  return record;
+}
+
+std::vector<double> ChannelHistory(const RecordStore& store, int ch) {
+  const std::int64_t count = store.RecordCount();
+  std::vector<double> values(static_cast<std::size_t>(count));
+  double* out = values.data();
+  for (std::int64_t i = 1; i <= count;) {
+    const auto records = store.Contiguous(i, count - i + 1);
+    for (const TelemetryRecord& record : records) *out++ = ChannelValue(record, ch);
+    i += static_cast<std::int64_t>(records.size());
+  }
+  return values;
 }
 
 }  // namespace oribi2

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "decoding/channel_table.h"
-#include "decoding/channel_values.h"
 
 namespace oribi2 {
 
@@ -70,10 +69,8 @@ bool Decoder::AcceptFrame(FrameStatus status) {
     return false;
   }
 
-  TelemetryRecord& record = store_.Append();
   const TimePoint time = stamp ? *stamp : time_->Now();
-  record.time = RecordTime(time.time_since_epoch().count(), stamp.has_value());
-  FillChannelValues(frame, record, last_heading_);
+  store_.Append(frame, RecordTime(time.time_since_epoch().count(), stamp.has_value()));
   ++counts_.records_appended;
   return true;
 }

@@ -31,7 +31,7 @@ class Decoder {
 
   KissReader& Reader() { return reader_; }
   const KissReader& Reader() const { return reader_; }
-  double LastHeading() const { return last_heading_; }
+  double LastHeading() const { return store_.LastHeading(); }
 
   // Before the first frame of a new stream: nothing the previous stream left (its counts, a
   // reception time still waiting for its frame, an escape byte at its end) carries over.
@@ -52,7 +52,6 @@ class Decoder {
 
   KissReader reader_;
   RecordStore store_;
-  double last_heading_ = 0;
   AcceptanceCounts counts_;
   TimeSource* time_;
   // Made only when no clock is given: reading the user locale takes a while.

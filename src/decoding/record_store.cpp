@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "decoding/channel_values.h"
+
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
@@ -15,7 +17,7 @@ namespace {
 constexpr std::align_val_t kChunkAlignment{std::size_t{2} << 20};
 }  // namespace
 
-TelemetryRecord& RecordStore::Append() {
+const TelemetryRecord& RecordStore::Append(const FrameBytes& frame, RecordTime time) {
   if (count_ == Capacity()) {
     void* memory = nullptr;
     if (chunks_.empty()) {
@@ -30,7 +32,7 @@ TelemetryRecord& RecordStore::Append() {
   }
   TelemetryRecord* slot = &Slot(count_);
   ++count_;
-  return *new (slot) TelemetryRecord();
+  return *new (slot) TelemetryRecord(BeaconRecord(frame, time, last_heading_));
 }
 
 void RecordStore::Reset() {

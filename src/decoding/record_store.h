@@ -6,11 +6,13 @@
 #include <span>
 #include <vector>
 
+#include "decoding/frame_readers.h"
 #include "decoding/telemetry_record.h"
 
 namespace oribi2 {
 
-// The records of the current batch, numbered 1 to RecordCount(). It grows in fixed chunks, so
+// The records of the current batch, numbered 1 to RecordCount(), and the heading that carries
+// over from record to record for the program's whole life. It grows in fixed chunks, so
 // appending never moves or copies earlier records and peak memory stays close to the records'
 // own size.
 class RecordStore {
@@ -22,9 +24,8 @@ class RecordStore {
 
   std::int64_t RecordCount() const { return count_; }
 
-  // Record i, 1 <= i <= RecordCount().
+  // Record i, 1 <= i <= RecordCount(). Its channel values: ChannelValue().
   const TelemetryRecord& Records(std::int64_t i) const { return Slot(i - 1); }
-  TelemetryRecord& Records(std::int64_t i) { return Slot(i - 1); }
 
   // Records i to at most i + n - 1 (1 <= i <= RecordCount(), n >= 1), as far as they lie next
   // to each other in memory: at least record i. The span stays valid until Reset().
@@ -36,8 +37,13 @@ class RecordStore {
     return {&Slot(index), static_cast<std::size_t>(std::min(n, room))};
   }
 
-  // Appends a record at RecordCount() + 1 and returns it, with time 0 and zero values.
-  TelemetryRecord& Append();
+  // Appends the beacon in `frame` (a frame of at least kLastSamplePosition bytes) as record
+  // RecordCount() + 1, stamped with `time`, and returns it.
+  const TelemetryRecord& Append(const FrameBytes& frame, RecordTime time);
+
+  // The heading of the last record whose magnetometer X and Y were not both 0 (0 before the
+  // first): what the next such record repeats. Never reset, not by a new batch either.
+  double LastHeading() const { return last_heading_; }
 
   // Starts a new batch: RecordCount() becomes 0 and the earlier records are gone.
   void Reset();
@@ -64,6 +70,7 @@ class RecordStore {
   // Raw chunks: records are constructed as they are appended, so memory is touched once.
   std::vector<TelemetryRecord*> chunks_;
   std::int64_t count_ = 0;
+  double last_heading_ = 0;
 };
 
 }  // namespace oribi2

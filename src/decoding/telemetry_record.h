@@ -27,11 +27,19 @@ class RecordTime {
   std::int64_t bits_ = 0;
 };
 
-// One decoded beacon: the time it was stamped with and its calibrated channel values, indexed
-// by channel number 0 to 30.
+// The frame positions of a beacon's housekeeping sample, which every channel is read from.
+inline constexpr int kFirstSamplePosition = 21;
+inline constexpr int kLastSamplePosition = 86;
+inline constexpr std::size_t kSampleSize = kLastSamplePosition - kFirstSamplePosition + 1;
+
+// One decoded beacon, as small as its beacon: the time it was stamped with, its sample bytes
+// and its heading, which depends on earlier records. The channel values are computed from
+// these where they are read (ChannelValue), a few operations each.
 struct TelemetryRecord {
   RecordTime time;
-  std::array<double, kChannelCount> values{};
+  // Channel 30 as the decoder carried it to this record: a record with X = Y = 0 repeats it.
+  double heading = 0;
+  std::array<std::uint8_t, kSampleSize> sample{};  // frame positions 21 to 86
 };
 
 }  // namespace oribi2

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exports/analysis_table.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <future>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "decoding/channel_table.h"
+#include "decoding/channel_values.h"
 #include "exports/display_text.h"
 #include "exports/number_text.h"
 #include "exports/text_file_writer.h"
@@ -135,6 +140,97 @@ std::string AnalysisTableHeader() {
   return header;
 }
 
+namespace {
+
+// The decimal text of n / 10^decimals without trailing zeros: for values that are a whole
+// number of hundredths or thousandths, their 15-digit text, since a double holds any decimal
+// of up to 15 digits closer than half its 15th digit.
+char* WriteScaledDecimal(char* out, std::int64_t n, int decimals) {
+  if (n < 0) {
+    *out++ = '-';
+    n = -n;
+  }
+  std::int64_t scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  out = std::to_chars(out, out + 24, n / scale).ptr;
+  std::int64_t fraction = n % scale;
+  if (fraction == 0) return out;
+  *out++ = '.';
+  while (fraction % 10 == 0) {
+    fraction /= 10;
+    --decimals;
+  }
+  char* const end = out + decimals;
+  for (char* p = end; p != out; fraction /= 10) *--p = static_cast<char>('0' + fraction % 10);
+  return end;
+}
+
+// Decimal places of a channel whose values are whole hundredths or thousandths; 0 otherwise.
+constexpr int ScaledDecimals(int ch) {
+  const ChannelInfo& info = Channel(ch);
+  if (info.calibration != Calibration::kDividedBy) return 0;
+  return info.factor == 100.0 ? 2 : info.factor == 1000.0 ? 3 : 0;
+}
+
+// Channels whose values are whole numbers: counters, bytes and the magnetometer.
+constexpr bool WholeChannel(int ch) {
+  const ChannelInfo& info = Channel(ch);
+  return info.calibration == Calibration::kRaw ||
+         (info.calibration == Calibration::kTimes && info.factor == 10.0);
+}
+
+// A channel's general number text after its ",".
+template <int Ch>
+char* WriteChannelField(char* out, double value) {
+  *out++ = ',';
+  if constexpr (WholeChannel(Ch)) {
+    return std::to_chars(out, out + 24, static_cast<std::int64_t>(value)).ptr;
+  } else if constexpr (ScaledDecimals(Ch) != 0) {
+    constexpr double kScale = Channel(Ch).factor;
+    const double scaled = value * kScale;
+    return WriteScaledDecimal(
+        out, static_cast<std::int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5),
+        ScaledDecimals(Ch));
+  } else {
+    if (char* end = WriteGeneralNumberTextFast(out, value, '.')) return end;
+    const std::string slow = GeneralNumberText(value, '.');
+    std::memcpy(out, slow.data(), slow.size());
+    return out + slow.size();
+  }
+}
+
+// Room for a line's values.
+constexpr std::size_t kValuesRoom = kChannelCount * (kGeneralNumberTextFastRoom + 1) + 1;
+
+struct TableParts {
+  const RecordStore& store;
+  const RecordOrigins& origins;
+  const std::vector<std::string>& log_fields;
+  std::int64_t with_origin;
+};
+
+// The lines of records first to first + duplicate_of.size() - 1, appended to `out`; a record
+// with duplicate_of -1 is left out.
+void FormatLines(const TableParts& parts, std::int64_t first,
+                 const std::vector<std::int64_t>& duplicate_of, std::string& out) {
+  for (std::size_t k = 0; k < duplicate_of.size(); ++k) {
+    if (duplicate_of[k] < 0) continue;
+    const std::int64_t i = first + static_cast<std::int64_t>(k);
+    if (i <= parts.with_origin) {
+      const RecordOrigin& origin = parts.origins.Origin(i);
+      AppendAnalysisTableLine(out, parts.store.Records(i), &parts.log_fields[origin.log],
+                              origin.frame_offset, duplicate_of[k]);
+    } else {
+      AppendAnalysisTableLine(out, parts.store.Records(i), nullptr, 0, duplicate_of[k]);
+    }
+  }
+}
+
+// Records formatted at once by one thread: enough to make the hand-over cheap.
+constexpr std::int64_t kChunkRecords = 2048;
+
+}  // namespace
+
 void AppendAnalysisTableLine(std::string& out, const TelemetryRecord& record,
                              const std::string* log_field, std::int64_t frame_offset,
                              std::int64_t duplicate_of) {
@@ -149,32 +245,24 @@ void AppendAnalysisTableLine(std::string& out, const TelemetryRecord& record,
   }
   out.push_back(',');
   if (duplicate_of != 0) AppendInteger(out, duplicate_of);
-  // The values straight into room at the line's end; the rare value the fast path cannot tell
-  // goes through the string path.
-  std::size_t used = out.size();
-  out.resize(used + kChannelCount * (kGeneralNumberTextFastRoom + 1) + 1);
-  for (const double value : record.values) {
-    char* field = out.data() + used;
-    *field++ = ',';
-    if (char* end = WriteGeneralNumberTextFast(field, value, '.')) {
-      used = static_cast<std::size_t>(end - out.data());
-    } else {
-      const std::string slow = GeneralNumberText(value, '.');
-      std::memcpy(field, slow.data(), slow.size());
-      used = static_cast<std::size_t>(field - out.data()) + slow.size();
-    }
-  }
-  out.resize(used);
-  out.push_back('\n');
+  // The values straight into room at the line's end.
+  const auto values = ChannelValues(record);
+  const std::size_t used = out.size();
+  out.resize(used + kValuesRoom);
+  char* p = out.data() + used;
+  [&]<int... ch>(std::integer_sequence<int, ch...>) {
+    ((p = WriteChannelField<ch>(p, values[ch])), ...);
+  }(std::make_integer_sequence<int, kChannelCount>());
+  *p++ = '\n';
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 WriteResult WriteAnalysisTable(const std::filesystem::path& path, const RecordStore& store,
                                std::int64_t count, const RecordOrigins& origins, bool dedupe,
                                const BatchLogs& logs) {
   TextFileWriter out(path, logs);
-  std::string& block = out.Block();
-  block += AnalysisTableHeader();
-  block.push_back('\n');
+  out.Block() += AnalysisTableHeader();
+  out.Block().push_back('\n');
 
   // Each log's name once, quoted as the table needs it.
   std::vector<std::string> log_fields;
@@ -187,18 +275,49 @@ WriteResult WriteAnalysisTable(const std::filesystem::path& path, const RecordSt
   }
   const std::int64_t with_origin = origins.Count() < count ? origins.Count() : count;
   FirstWithHash first(with_origin);
+  const TableParts parts{store, origins, log_fields, with_origin};
 
-  for (std::int64_t i = 1; i <= count && out.ok(); ++i) {
-    const std::int64_t duplicate_of = i <= with_origin ? first.Offer(origins, i) : 0;
-    if (dedupe && duplicate_of != 0) continue;
-    if (i <= with_origin) {
-      const RecordOrigin& origin = origins.Origin(i);
-      AppendAnalysisTableLine(block, store.Records(i), &log_fields[origin.log],
-                              origin.frame_offset, duplicate_of);
-    } else {
-      AppendAnalysisTableLine(block, store.Records(i), nullptr, 0, duplicate_of);
+  // Chunks in order: the duplicates of each are found here, in record order; the lines of every
+  // second chunk are made on a second thread while this one makes the others.
+  auto duplicates = [&](std::int64_t from, std::vector<std::int64_t>& duplicate_of) {
+    const std::int64_t to = std::min(count, from + kChunkRecords - 1);
+    duplicate_of.resize(static_cast<std::size_t>(to - from + 1));
+    for (std::int64_t i = from; i <= to; ++i) {
+      const std::int64_t d = i <= with_origin ? first.Offer(origins, i) : 0;
+      duplicate_of[static_cast<std::size_t>(i - from)] = dedupe && d != 0 ? -1 : d;
     }
+  };
+  std::vector<std::int64_t> mine;
+  std::vector<std::int64_t> theirs;
+  std::string mine_text;
+  std::string theirs_text;
+  for (std::int64_t i = 1; i <= count && out.ok(); i += 2 * kChunkRecords) {
+    duplicates(i, mine);
+    const std::int64_t next = i + kChunkRecords;
+    std::future<void> second;
+    theirs_text.clear();
+    if (next <= count) {
+      duplicates(next, theirs);
+      try {
+        second = std::async(std::launch::async,
+                            [&] { FormatLines(parts, next, theirs, theirs_text); });
+      } catch (const std::system_error&) {
+        // No second thread: this one makes those lines too, below.
+      }
+    }
+    mine_text.clear();
+    FormatLines(parts, i, mine, mine_text);
+    out.Block() += mine_text;
     out.BlockWritten();
+    if (next <= count) {
+      if (second.valid()) {
+        second.get();
+      } else {
+        FormatLines(parts, next, theirs, theirs_text);
+      }
+      out.Block() += theirs_text;
+      out.BlockWritten();
+    }
   }
   return out.Commit();
 }

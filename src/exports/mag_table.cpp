@@ -2,6 +2,7 @@
 #include "exports/mag_table.h"
 
 #include "decoding/channel_table.h"
+#include "decoding/channel_values.h"
 #include "exports/number_text.h"
 #include "exports/output_path.h"
 #include "exports/text_file_writer.h"
@@ -10,16 +11,15 @@ namespace oribi2 {
 
 std::string MagTableLine(std::string_view time_text, const TelemetryRecord& record,
                          char decimal_separator) {
-  const auto& v = record.values;
   std::string line(time_text);
   // Nanotesla in the record, microtesla in the table.
   for (int ch : {channel::kMagnetometerX, channel::kMagnetometerY, channel::kMagnetometerZ,
                  channel::kMagneticField}) {
     line += ';';
-    line += GeneralNumberText(v[static_cast<std::size_t>(ch)] / 1000, decimal_separator);
+    line += GeneralNumberText(ChannelValue(record, ch) / 1000, decimal_separator);
   }
   line += ';';
-  line += GeneralNumberText(v[channel::kHeading], decimal_separator);
+  line += GeneralNumberText(ChannelValue(record, channel::kHeading), decimal_separator);
   return line;
 }
 

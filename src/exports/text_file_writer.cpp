@@ -178,8 +178,26 @@ void TextFileWriter::FlushBlock() {
     if (std::fwrite(block_.data(), 1, block_.size(), file_) != block_.size()) {
       Fail(SystemError(errno, FileError::kWriteError));
     }
+    written_ += block_.size();
+    if (written_ - written_back_ >= kWritebackStep) StartWriteback();
   }
   block_.clear();
+}
+
+// The flush to disk at the commit waits only for what has not been written yet: a large file is
+// written out while it is still being made, as a copy to disk would be. Only a start: errors
+// show at the flush, and where the system has no such call the flush does it all.
+void TextFileWriter::StartWriteback() {
+#ifdef __linux__
+  errno = 0;
+  if (std::fflush(file_) != 0) {
+    Fail(SystemError(errno, FileError::kWriteError));
+    return;
+  }
+  sync_file_range(fileno(file_), static_cast<off64_t>(written_back_),
+                  static_cast<off64_t>(written_ - written_back_), SYNC_FILE_RANGE_WRITE);
+#endif
+  written_back_ = written_;
 }
 
 WriteResult TextFileWriter::Commit() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -54,17 +55,22 @@ class TextFileWriter {
 
  private:
   static constexpr std::size_t kBlockSize = 1 << 16;
+  // Bytes after which the disk is set to write what has come so far, while more is made.
+  static constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
 
   void Fail(std::error_code reason);
   void FlushBlock();
   void CreateTemp();
   void RemoveTemp();
+  void StartWriteback();
 
   std::filesystem::path target_;
   std::filesystem::path temp_;
   std::unique_ptr<InterruptCleanup> cleanup_;
   std::FILE* file_ = nullptr;
   std::string block_;
+  std::uint64_t written_ = 0;
+  std::uint64_t written_back_ = 0;  // bytes handed to the disk by StartWriteback()
   std::error_code error_;
 };
 

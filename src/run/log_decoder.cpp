@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "decoding/byte_source.h"
+#include "decoding/channel_values.h"
 #include "exports/telemetry_table.h"
 #include "run/table_thread.h"
 
@@ -145,12 +146,7 @@ LogDecoder::Progress LogDecoder::RunProgress() const {
 }
 
 std::vector<double> LogDecoder::ChannelValues(int ch) const {
-  const auto channel = static_cast<std::size_t>(ch);
-  std::vector<double> values(static_cast<std::size_t>(RecordCount()));
-  for (std::int64_t i = 1; i <= RecordCount(); ++i) {
-    values[static_cast<std::size_t>(i - 1)] = Records(i).values[channel];
-  }
-  return values;
+  return ChannelHistory(Store(), ch);
 }
 
 }  // namespace oribi2

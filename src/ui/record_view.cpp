@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 
+#include "decoding/channel_values.h"
 #include "exports/display_text.h"
 #include "ui/qt_paths.h"
 
@@ -15,7 +16,7 @@ void RecordView::ShowRecord(std::int64_t n) {
     window_.ShowUptime(QString());
     return;
   }
-  const auto& values = decoder_.Records(n).values;
+  const auto values = ChannelValues(decoder_.Records(n));
   const char separator = decoder_.DecimalSeparator();
   std::array<QString, kChannelCount> texts;
   for (int ch = 0; ch < kChannelCount; ++ch) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "decoding/channel_values.h"
 #include "decoding/decoder.h"
 #include "support/frames.h"
 #include "support/test_support.h"
@@ -17,6 +18,7 @@ using Bytes = std::vector<std::uint8_t>;
 using testing::FixedTimeSource;
 using testing::Join;
 using testing::Kiss;
+using testing::PutU32;
 
 constexpr std::uint8_t kSsid0 = 0x60;
 
@@ -195,8 +197,8 @@ TEST(AcceptanceTest, RecordsCarryTheTimeTheyWereDecoded) {
   EXPECT_EQ(clock.Text(decoder.Records(1).time), "2014-03-05 10:15:30");
   EXPECT_EQ(clock.Text(decoder.Records(2).time), "2014-03-05 10:16:31");
   EXPECT_FALSE(decoder.Records(1).time.FromStamp());
-  EXPECT_EQ(decoder.Records(1).values[0], 7);
-  EXPECT_EQ(decoder.Records(2).values[0], 8);
+  EXPECT_EQ(ChannelValue(decoder.Records(1), 0), 7);
+  EXPECT_EQ(ChannelValue(decoder.Records(2), 0), 8);
 }
 
 // 0x0000018BC0DB1234 ms: 2023-11-12 00:07:44 UTC, with a FEND and a FESC among its bytes.
@@ -281,29 +283,30 @@ TEST(RecordStoreTest, GrowsPastTenThousandAndStartsAgain) {
   }
   Feed(decoder, stream);
   ASSERT_EQ(decoder.RecordCount(), 10001);
-  EXPECT_EQ(decoder.Records(1).values[0], 1);
-  EXPECT_EQ(decoder.Records(10000).values[0], 10000);
-  EXPECT_EQ(decoder.Records(10001).values[0], 10001);
+  EXPECT_EQ(ChannelValue(decoder.Records(1), 0), 1);
+  EXPECT_EQ(ChannelValue(decoder.Records(10000), 0), 10000);
+  EXPECT_EQ(ChannelValue(decoder.Records(10001), 0), 10001);
   EXPECT_EQ(decoder.Counts().records_appended, 10001);
 
   decoder.StartBatch();
   EXPECT_EQ(decoder.RecordCount(), 0);
   Feed(decoder, Kiss(Beacon("ORIBI2", kSsid0, 0, 42)));
   ASSERT_EQ(decoder.RecordCount(), 1);
-  EXPECT_EQ(decoder.Records(1).values[0], 42);
+  EXPECT_EQ(ChannelValue(decoder.Records(1), 0), 42);
 }
 
-TEST(RecordStoreTest, AppendAfterResetIsEmpty) {
+TEST(RecordStoreTest, AppendAfterResetHoldsOnlyTheNewBeacon) {
   RecordStore store;
-  TelemetryRecord& r = store.Append();
-  r.time = RecordTime(1394014530000, true);
-  r.values[3] = 5;
+  FrameBytes frame{};
+  PutU32(frame, 30, 5);
+  store.Append(frame, RecordTime(1394014530000, true));
   store.Reset();
   EXPECT_EQ(store.RecordCount(), 0);
-  const TelemetryRecord& fresh = store.Append();
+  const TelemetryRecord& fresh = store.Append(FrameBytes{}, RecordTime(7, false));
   EXPECT_EQ(store.RecordCount(), 1);
-  EXPECT_EQ(fresh.time, RecordTime());
-  EXPECT_EQ(fresh.values[3], 0);
+  EXPECT_EQ(&fresh, &store.Records(1));
+  EXPECT_EQ(fresh.time, RecordTime(7, false));
+  EXPECT_EQ(ChannelValue(fresh, 3), 0);
 }
 
 TEST(HeadingStateTest, CarriedAcrossStreamsAndBatchesFromZeroAtStart) {
@@ -311,16 +314,16 @@ TEST(HeadingStateTest, CarriedAcrossStreamsAndBatchesFromZeroAtStart) {
   Decoder decoder(&clock);
   Feed(decoder, Kiss(WithMag(Beacon(), 0, 0)));
   ASSERT_EQ(decoder.RecordCount(), 1);
-  EXPECT_EQ(decoder.Records(1).values[30], 0);
+  EXPECT_EQ(ChannelValue(decoder.Records(1), 30), 0);
 
   Feed(decoder, Kiss(WithMag(Beacon(), -1, 0)));
-  EXPECT_EQ(decoder.Records(2).values[30], 180);
+  EXPECT_EQ(ChannelValue(decoder.Records(2), 30), 180);
 
   decoder.StartBatch();
   decoder.Reader().ClearEscapePending();
   Feed(decoder, Kiss(WithMag(Beacon(), 0, 0)));
   ASSERT_EQ(decoder.RecordCount(), 1);
-  EXPECT_EQ(decoder.Records(1).values[30], 180);
+  EXPECT_EQ(ChannelValue(decoder.Records(1), 30), 180);
   EXPECT_EQ(decoder.LastHeading(), 180);
 }
 

@@ -16,13 +16,16 @@ namespace {
 using testing::PutU16;
 using testing::PutU32;
 
-TelemetryRecord Fill(const FrameBytes& frame, double& last_heading) {
-  TelemetryRecord record;
-  FillChannelValues(frame, record, last_heading);
-  return record;
+struct Filled {
+  std::array<double, kChannelCount> values;
+};
+
+// The channel values of the beacon in `frame`, as its record gives them.
+Filled Fill(const FrameBytes& frame, double& last_heading) {
+  return {ChannelValues(BeaconRecord(frame, RecordTime(), last_heading))};
 }
 
-TelemetryRecord Fill(const FrameBytes& frame) {
+Filled Fill(const FrameBytes& frame) {
   double last_heading = 0;
   return Fill(frame, last_heading);
 }

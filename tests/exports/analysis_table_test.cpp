@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "decoding/channel_table.h"
+#include "decoding/channel_values.h"
 #include "exports/number_text.h"
 #include "support/frames.h"
 #include "support/test_support.h"
@@ -147,14 +148,10 @@ class AnalysisFileTest : public ::testing::Test {
   // Appends a record whose beacon carries `tickcount_hi` as its only value, as the run does.
   void Add(std::uint32_t tickcount_hi, std::int64_t frame_offset,
            RecordTime time = RecordTime(1710498060000, true)) {
-    TelemetryRecord& r = store_.Append();
-    r.time = time;
-    r.values[0] = tickcount_hi;
-    r.values[channel::kBatteryVoltage] = 3.7 + tickcount_hi / 1000.0;
-    r.values[channel::kHeading] = -0.366108;
     const testing::Bytes frame = testing::Beacon(tickcount_hi);
     FrameBytes bytes{};
     std::copy(frame.begin(), frame.end(), bytes.begin());
+    store_.Append(bytes, time);
     origins_.Add(frame_offset, BeaconHash(bytes));
   }
 
@@ -203,8 +200,7 @@ TEST_F(AnalysisFileTest, DuplicatesAcrossLogsAndWithinOnePointAtTheFirstCopy) {
       double read = 0;
       const auto res = std::from_chars(text.data(), text.data() + text.size(), read);
       ASSERT_EQ(res.ptr, text.data() + text.size()) << text;
-      const double held =
-          store_.Records(static_cast<std::int64_t>(i + 1)).values[static_cast<std::size_t>(ch)];
+      const double held = ChannelValue(store_.Records(static_cast<std::int64_t>(i + 1)), ch);
       EXPECT_NEAR(read, held, std::fabs(held) * 1e-14) << "record " << i + 1 << " channel " << ch;
     }
   }
@@ -240,6 +236,53 @@ TEST_F(AnalysisFileTest, DedupeKeepsTheFirstCopyOnly) {
     EXPECT_EQ(rows[i][4], "");
   }
   EXPECT_EQ(rows[3][2], "b.kss");
+}
+
+// Every 16-bit raw value in every channel (the bytes of the channels at even positions come
+// swapped), over many blocks of lines: each value is its general number text, and duplicates
+// point back across blocks.
+TEST_F(AnalysisFileTest, EveryRawValueGivesTheGeneralNumberText) {
+  origins_.StartLog(dir_ / "a.kss");
+  auto add = [&](int raw) {
+    FrameBytes frame{};
+    for (int pos = 21; pos < 86; pos += 2) testing::PutU16(frame, pos, raw);
+    store_.Append(frame, RecordTime(1710498060000 + raw, true));
+    origins_.Add(raw, BeaconHash(frame));
+  };
+  for (int raw = 0; raw < 65536; ++raw) add(raw);
+  add(0);
+  add(40000);
+
+  ASSERT_TRUE(WriteAnalysisTable(out_, store_, store_.RecordCount(), origins_, false,
+                                 BatchLogs({dir_ / "a.kss"}))
+                  .ok());
+  const std::string text = ReadFile(out_);
+  std::size_t at = text.find('\n') + 1;  // past the header
+  for (std::int64_t i = 1; i <= store_.RecordCount(); ++i) {
+    const std::size_t end = text.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "record " << i;
+    const std::string_view line(text.data() + at, end - at);
+    std::size_t values = 0;
+    for (int comma = 0; comma < 5; ++comma) values = line.find(',', values) + 1;
+    std::string expected;
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+      if (ch > 0) expected.push_back(',');
+      expected += GeneralNumberText(ChannelValue(store_.Records(i), ch), '.');
+    }
+    ASSERT_EQ(line.substr(values), expected) << "record " << i;
+    std::string duplicate_of = i == 65537 ? ",1," : i == 65538 ? ",40001," : ",,";
+    ASSERT_TRUE(line.substr(0, values).ends_with(duplicate_of)) << line.substr(0, values);
+    at = end + 1;
+  }
+  EXPECT_EQ(at, text.size());
+
+  ASSERT_TRUE(WriteAnalysisTable(out_, store_, store_.RecordCount(), origins_, true,
+                                 BatchLogs({dir_ / "a.kss"}))
+                  .ok());
+  // The same lines without the last two, the copies.
+  std::size_t cut = 0;
+  for (int line = 0; line < 65537; ++line) cut = text.find('\n', cut) + 1;
+  EXPECT_EQ(ReadFile(out_), text.substr(0, cut));
 }
 
 TEST_F(AnalysisFileTest, NeverWrittenOverALogOfTheBatch) {

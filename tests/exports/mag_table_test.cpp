@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "decoding/channel_values.h"
+#include "support/frames.h"
 #include "support/test_support.h"
 
 namespace oribi2 {
@@ -13,20 +15,24 @@ namespace {
 
 namespace fs = std::filesystem;
 using oribi2::testing::FixedTimeSource;
+using oribi2::testing::PutU16;
+using oribi2::testing::PutU32;
 using oribi2::testing::ReadFile;
 using oribi2::testing::TempDir;
 
-TelemetryRecord MagRecord(std::int64_t unix_seconds, double x, double y, double z, double f,
-                          double dir) {
-  TelemetryRecord r;
-  r.time = RecordTime(unix_seconds * 1000, false);
-  r.values[22] = x;
-  r.values[23] = y;
-  r.values[24] = z;
-  r.values[29] = f;
-  r.values[30] = dir;
-  r.values[0] = 77;  // other channels stay out
-  return r;
+// A beacon's magnetometer reading in raw units of 10 nT, and a counter that stays out.
+FrameBytes MagFrame(int x, int y, int z) {
+  FrameBytes frame{};
+  PutU16(frame, 73, x);
+  PutU16(frame, 75, y);
+  PutU16(frame, 77, z);
+  PutU32(frame, 21, 77);
+  return frame;
+}
+
+TelemetryRecord MagRecord(int x, int y, int z) {
+  double last_heading = 0;
+  return BeaconRecord(MagFrame(x, y, z), RecordTime(), last_heading);
 }
 
 TEST(MagTableTest, LineOfOneRecord) {
@@ -37,10 +43,10 @@ TEST(MagTableTest, LineOfOneRecord) {
     std::string line;
   };
   const Case cases[] = {
-      {"05.03.2014 10:15:30", MagRecord(0, -30000, 0, 40000, 50000, 180), '.',
-       "05.03.2014 10:15:30;-30;0;40;50;180"},
-      {"t", MagRecord(0, -12340, 5, 410, 13028.5, 290.5), '.', "t;-12.34;0.005;0.41;13.0285;290.5"},
-      {"t", MagRecord(0, -12340, 5, 410, 13028.5, 290.5), ',', "t;-12,34;0,005;0,41;13,0285;290,5"},
+      {"05.03.2014 10:15:30", MagRecord(-3000, 0, 4000), '.', "05.03.2014 10:15:30;-30;0;40;50;180"},
+      {"t", MagRecord(-1234, 0, 0), '.', "t;-12.34;0;0;12.34;180"},
+      {"t", MagRecord(-1234, 0, 0), ',', "t;-12,34;0;0;12,34;180"},
+      {"t", MagRecord(0, 1, 0), ',', "t;0;0,01;0;0,01;90"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MagTableLine(c.time, c.record, c.separator), c.line);
@@ -56,9 +62,9 @@ class MagTableFileTest : public ::testing::Test {
 };
 
 TEST_F(MagTableFileTest, HeaderAndOneLinePerRecord) {
-  store_.Append() = MagRecord(1394014530, -30000, 0, 40000, 50000, 180);
-  store_.Append() = MagRecord(1394014540, 1000, 2000, 3000, 3741.6573867739, 63.4);
-  store_.Append() = MagRecord(0, 1, 1, 1, 1, 1);  // not in the batch
+  store_.Append(MagFrame(-3000, 0, 4000), RecordTime(1394014530000, false));
+  store_.Append(MagFrame(0, -200, 0), RecordTime(1394014540000, false));
+  store_.Append(MagFrame(1, 1, 1), RecordTime());  // not in the batch
 
   const WriteResult result = WriteMagTable(log_, store_, 2, clock_, '.', BatchLogs({log_}));
 
@@ -67,7 +73,7 @@ TEST_F(MagTableFileTest, HeaderAndOneLinePerRecord) {
   EXPECT_EQ(ReadFile(dir_ / "pass1_mag.csv"),
             "timestamp;mag_x;mag_y;mag_z;f;dir\r\n"
             "2014-03-05 10:15:30;-30;0;40;50;180\r\n"
-            "2014-03-05 10:15:40;1;2;3;3.7416573867739;63.4\r\n");
+            "2014-03-05 10:15:40;0;-2;0;2;270\r\n");
 }
 
 TEST_F(MagTableFileTest, BatchWithoutRecordsGivesTheHeaderAlone) {

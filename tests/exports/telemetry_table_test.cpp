@@ -6,13 +6,18 @@
 #include <filesystem>
 #include <string>
 
+#include "decoding/channel_values.h"
 #include "decoding/file_error.h"
+#include "exports/number_text.h"
+#include "support/frames.h"
 #include "support/test_support.h"
 
 namespace oribi2 {
 namespace {
 
 namespace fs = std::filesystem;
+using oribi2::testing::PutU16;
+using oribi2::testing::PutU32;
 using oribi2::testing::ReadFile;
 using oribi2::testing::TempDir;
 using oribi2::testing::WriteFile;
@@ -30,19 +35,41 @@ TEST(TelemetryTableTest, HeaderIsTheLabelsOfChannels0To28) {
   EXPECT_EQ(header.substr(540), "Gyroscope Z        ;IMU Temp           ;");
 }
 
+// Every 16-bit raw value in every channel (the bytes of the channels at even positions come
+// swapped): each field is the value's fixed text.
+TEST(TelemetryTableTest, EveryRawValueGivesTheFixedText) {
+  for (int raw = 0; raw < 65536; ++raw) {
+    FrameBytes frame{};
+    for (int pos = 21; pos < 86; pos += 2) PutU16(frame, pos, raw);
+    double last_heading = 0;
+    const TelemetryRecord record = BeaconRecord(frame, RecordTime(), last_heading);
+    for (const char separator : {'.', ','}) {
+      std::string expected;
+      for (int ch = 0; ch <= 28; ++ch) {
+        AppendFixedText(expected, ChannelValue(record, ch), separator);
+        expected.push_back(';');
+      }
+      std::string line = "x";
+      AppendTelemetryTableLine(line, record, separator);
+      ASSERT_EQ(line, "x" + expected + "\r\n") << "raw " << raw;
+    }
+  }
+}
+
 class TableFileTest : public ::testing::Test {
  protected:
   TableFileTest() {
-    TelemetryRecord& r = store_.Append();
-    r.values[0] = 256;
-    r.values[5] = 4.001977;
-    r.values[7] = 695.416728 - 1281 * 0.543156;  // about -0.366108, as decoded
-    r.values[28] = 1e6 / 3;
+    FrameBytes first{};
+    PutU32(first, 21, 256);
+    PutU16(first, 36, 572);   // 4.001977
+    PutU16(first, 40, 1281);  // about -0.366108
+    PutU16(first, 77, 5);     // Z: 50 nT, and F, which is not in the table
+    PutU16(first, 85, 32767);
     // Time and the computed channels are not in the table.
-    r.time = RecordTime(1394014530000, true);
-    r.values[29] = 999;
-    r.values[30] = 888;
-    store_.Append().values[1] = 86400000;
+    store_.Append(first, RecordTime(1394014530000, true));
+    FrameBytes second{};
+    PutU32(second, 25, 86400000);
+    store_.Append(second, RecordTime());
   }
 
   TempDir dir_;
@@ -51,24 +78,27 @@ class TableFileTest : public ::testing::Test {
   fs::path table_ = dir_ / "pass.csv";
 };
 
+// `text` with every "." as `separator`.
+std::string WithSeparator(std::string text, char separator) {
+  for (char& c : text) {
+    if (c == '.') c = separator;
+  }
+  return text;
+}
+
 TEST_F(TableFileTest, RecordLinesWithTwoDecimals) {
-  struct Case {
-    char separator;
-    std::string first;
-    std::string second;
-  };
-  const Case cases[] = {
-      {'.', "256.00;0.00;0.00;0.00;0.00;4.00;0.00;-0.37;" + Repeat("0.00;", 20) + "333333.33;",
-       "0.00;86400000.00;" + Repeat("0.00;", 27)},
-      {',', "256,00;0,00;0,00;0,00;0,00;4,00;0,00;-0,37;" + Repeat("0,00;", 20) + "333333,33;",
-       "0,00;86400000,00;" + Repeat("0,00;", 27)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.separator);
-    EXPECT_TRUE(WriteTelemetryTable(log_, store_, 2, c.separator, BatchLogs({log_})).ok());
+  // Channels 6 to 16 at raw 0 are their calibrations' offsets.
+  const std::string offsets_from_8 = "695.42;34.88;695.42;695.42;8.72;528.51;528.51;4636.01;5285.09;";
+  const std::string first = "256.00;0.00;0.00;0.00;0.00;4.00;34.88;-0.37;" + offsets_from_8 +
+                            Repeat("0.00;", 7) + "50.00;" + Repeat("0.00;", 3) + "327.67;";
+  const std::string second =
+      "0.00;86400000.00;0.00;0.00;0.00;9.78;34.88;695.42;" + offsets_from_8 + Repeat("0.00;", 12);
+  for (const char separator : {'.', ','}) {
+    SCOPED_TRACE(separator);
+    EXPECT_TRUE(WriteTelemetryTable(log_, store_, 2, separator, BatchLogs({log_})).ok());
     // CR LF after every line, the last one included.
-    EXPECT_EQ(ReadFile(table_),
-              TelemetryTableHeader() + "\r\n" + c.first + "\r\n" + c.second + "\r\n");
+    EXPECT_EQ(ReadFile(table_), TelemetryTableHeader() + "\r\n" + WithSeparator(first, separator) +
+                                    "\r\n" + WithSeparator(second, separator) + "\r\n");
   }
 }
 

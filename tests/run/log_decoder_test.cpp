@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "decoding/channel_values.h"
 #include "exports/output_path.h"
 #include "exports/telemetry_table.h"
 #include "loggen/log_generator.h"
@@ -415,7 +416,7 @@ TEST_F(DecodeLogFileTest, OverLongFrameBeforeTheFirstRecordIsNoFailure) {
   EXPECT_TRUE(decoder_.DecodeLogFile(WriteLog("long.kss", KissLog({long_frame, Beacon(9)}))));
 
   EXPECT_EQ(events_, Expected(3, "finished 1"));
-  EXPECT_EQ(decoder_.Records(1).values[0], 9);
+  EXPECT_EQ(ChannelValue(decoder_.Records(1), 0), 9);
   EXPECT_TRUE(decoder_.LastRun().failures.empty());
 }
 
@@ -473,13 +474,13 @@ TEST(DecodeRunTest, LongFrameBeforeFirstRecordAndHeadingAcrossFiles) {
   EXPECT_TRUE(decoder.DecodeLogFile(dir / "a.kss"));
   EXPECT_EQ(decoder.LastRun().counts.frames_read, 2);
   ASSERT_EQ(decoder.RecordCount(), 1);
-  EXPECT_EQ(decoder.Records(1).values[0], 5);
-  EXPECT_NEAR(decoder.Records(1).values[30], 135.000000017, 1e-9);
+  EXPECT_EQ(ChannelValue(decoder.Records(1), 0), 5);
+  EXPECT_NEAR(ChannelValue(decoder.Records(1), 30), 135.000000017, 1e-9);
 
   EXPECT_TRUE(decoder.DecodeLogFile(dir / "b.kss"));
   ASSERT_EQ(decoder.RecordCount(), 2);
-  EXPECT_EQ(decoder.Records(2).values[0], 6);
-  EXPECT_EQ(decoder.Records(2).values[30], decoder.Records(1).values[30]);
+  EXPECT_EQ(ChannelValue(decoder.Records(2), 0), 6);
+  EXPECT_EQ(ChannelValue(decoder.Records(2), 30), ChannelValue(decoder.Records(1), 30));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <random>
 #include <set>
 
+#include "decoding/channel_values.h"
 #include "exports/number_text.h"
 #include "ui/ui_style.h"
 #include "ui_test_support.h"
@@ -68,14 +69,14 @@ TEST_F(ChartTest, ChartsEveryRecordOfTheBatchLabelledWithItsNumber) {
   const QString sep = QString(QChar::fromLatin1(window_->DecimalSeparator()));
   EXPECT_EQ(chart.Data(1), "4" + sep + "001977");
   for (std::int64_t i : {1, 2, 9999, 10001}) {
-    EXPECT_EQ(chart.Value(i), decoder_.Records(i).values[5]) << i;
+    EXPECT_EQ(chart.Value(i), ChannelValue(decoder_.Records(i), 5)) << i;
   }
   // The line runs from the first record to the last, drawn with far fewer points.
   const QList<QPointF> drawn = chart.Series()->points();
   ASSERT_FALSE(drawn.isEmpty());
   EXPECT_EQ(drawn.front().x(), 1.0);
   EXPECT_EQ(drawn.back().x(), 10001.0);
-  EXPECT_EQ(drawn.back().y(), decoder_.Records(10001).values[5]);
+  EXPECT_EQ(drawn.back().y(), ChannelValue(decoder_.Records(10001), 5));
   EXPECT_LT(drawn.size(), 10001);
 }
 
@@ -84,7 +85,7 @@ TEST_F(ChartTest, IsRebuiltOnEveryFill) {
   window_->ChartChannel(5);
   window_->ChartChannel(6);
   EXPECT_EQ(Chart()->RowCount(), 20);
-  EXPECT_EQ(Chart()->Value(7), decoder_.Records(7).values[6]);
+  EXPECT_EQ(Chart()->Value(7), ChannelValue(decoder_.Records(7), 6));
   EXPECT_EQ(Chart()->Series()->count(), 20);
   // A fill shows the records at its time: a new batch changes nothing until the next fill.
   decoder_.StartBatch();

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include "decoding/channel_values.h"
 #include "exports/display_text.h"
 #include "exports/number_text.h"
 #include "ui/qt_paths.h"
@@ -26,7 +27,7 @@ TEST_F(RecordViewTest, TheRunEndShowsTheRecordAtThePositionInItsDisplayForms) {
   EXPECT_TRUE(RecordScrollBar()->isEnabled());
   EXPECT_EQ(RecordScrollBar()->maximum(), 12);
   EXPECT_EQ(RecordPosition()->text(), "#1 / 12");
-  const auto& values = decoder_.Records(1).values;
+  const auto values = ChannelValues(decoder_.Records(1));
   for (int ch = 0; ch < kChannelCount; ++ch) {
     EXPECT_EQ(ValueBox(ch)->text().toStdString(),
               DisplayText(ch, values[static_cast<std::size_t>(ch)], window_->DecimalSeparator()))
@@ -45,7 +46,7 @@ TEST_F(RecordViewTest, APositionBeyondTheNewBatchComesBackToItsLastRecord) {
   EXPECT_EQ(RecordScrollBar()->value(), 30);
   EXPECT_EQ(RecordPosition()->text(), "#30 / 30");
   EXPECT_EQ(ValueBox(5)->text().toStdString(),
-            FixedText(decoder_.Records(30).values[5], window_->DecimalSeparator()));
+            FixedText(ChannelValue(decoder_.Records(30), 5), window_->DecimalSeparator()));
 }
 
 TEST_F(RecordViewTest, ARunWithoutRecordsShowsNothingOfAnEarlierBatch) {
@@ -86,7 +87,7 @@ TEST_F(RecordViewTest, TheRunEndChartsTheBatteryVoltageAsAClickOnItsButtonDoes) 
     ASSERT_EQ(Group("ChartGroup")->title(), ChannelName(clicked)->text());
     DecodeBeacons(4);
     EXPECT_EQ(Chart()->RowCount(), 4);
-    EXPECT_EQ(Chart()->Value(2), decoder_.Records(2).values[5]);
+    EXPECT_EQ(Chart()->Value(2), ChannelValue(decoder_.Records(2), 5));
     EXPECT_EQ(Group("ChartGroup")->title(), "Battery Voltage    ");
     for (int ch = 0; ch < kChannelCount; ++ch) {
       EXPECT_EQ(ValueBox(ch)->palette().color(QPalette::Base),
