@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "decoding/channel_values.h"
 #include "loggen/log_generator.h"
 #include "run/live_session.h"
 #include "run/live_source.h"
@@ -192,7 +193,7 @@ void Burst() {
   reread.DecodeLogFile(rx.session->RecordsFile());
   int wrong = 0;
   for (std::int64_t i = 1; i <= reread.RecordCount(); ++i) {
-    if (reread.Records(i).values[0] != static_cast<double>(i)) ++wrong;
+    if (ChannelValue(reread.Records(i), 0) != static_cast<double>(i)) ++wrong;
   }
   std::printf("burst, %d beacons/s for %d s: %lld records live, %lld in the capture, %d out of "
               "place, %d lost; longest round of the receiving loop %.3f ms; %.1f s; peak memory "

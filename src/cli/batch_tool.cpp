@@ -145,18 +145,6 @@ void PrintFailures(std::ostream& err, const RunReport& run) {
   }
 }
 
-PanelRows PanelFor(const TelemetryRecord& record, char separator) {
-  PanelRows rows;
-  for (int ch = 0; ch < kReportChannels; ++ch) {
-    const ChannelInfo& info = Channel(ch);
-    rows[static_cast<std::size_t>(ch)] = {
-        std::string(info.label),
-        DisplayText(ch, ChannelValue(record, ch), separator),
-        std::string(info.unit)};
-  }
-  return rows;
-}
-
 }  // namespace
 
 int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -240,7 +228,7 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
       status = kExitFailed;
     } else {
       write(DerivedOutputPath(last_log, kReportSuffix), [&] {
-        return WriteTlmReport(last_log, PanelFor(decoder.Records(n), separator), decoder.Logs());
+        return WriteTlmReport(last_log, RecordPanelRows(decoder.Records(n), separator), decoder.Logs());
       });
     }
   }

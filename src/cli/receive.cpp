@@ -10,6 +10,7 @@
 
 #include "cli/batch_tool.h"
 #include "decoding/channel_table.h"
+#include "decoding/channel_values.h"
 #include "exports/analysis_table.h"
 #include "exports/display_text.h"
 #include "exports/mag_table.h"
@@ -163,18 +164,6 @@ std::string UtcText(std::int64_t millis) {
   return s + " UTC";
 }
 
-PanelRows PanelFor(const TelemetryRecord& record, char separator) {
-  PanelRows rows;
-  for (int ch = 0; ch < kReportChannels; ++ch) {
-    const ChannelInfo& info = Channel(ch);
-    rows[static_cast<std::size_t>(ch)] = {
-        std::string(info.label),
-        DisplayText(ch, record.values[static_cast<std::size_t>(ch)], separator),
-        std::string(info.unit)};
-  }
-  return rows;
-}
-
 std::unique_ptr<LiveSource> MakeSource(const SourceSpec& spec) {
   if (const auto* tcp = std::get_if<TcpSpec>(&spec)) return MakeTcpSource(*tcp);
   if (const auto* serial = std::get_if<SerialSpec>(&spec)) return MakeSerialSource(*serial);
@@ -238,7 +227,7 @@ int RunReceive(const std::vector<std::string>& args, std::ostream& out, std::ost
         case LiveEvent::Kind::kBeacon: {
           const TelemetryRecord& r = decoder.Records(e.record);
           out << "record " << e.record << ": " << UtcText(r.time.Millis()) << ", battery "
-              << DisplayText(channel::kBatteryVoltage, r.values[channel::kBatteryVoltage], separator) << " "
+              << DisplayText(channel::kBatteryVoltage, ChannelValue(r, channel::kBatteryVoltage), separator) << " "
               << Channel(channel::kBatteryVoltage).unit << std::endl;
           break;
         }
@@ -322,7 +311,7 @@ int RunReceive(const std::vector<std::string>& args, std::ostream& out, std::ost
           << " records\n";
       status = kExitFailed;
     } else {
-      written(WriteTlmReport(file, PanelFor(decoder.Records(n), separator), decoder.Logs()));
+      written(WriteTlmReport(file, RecordPanelRows(decoder.Records(n), separator), decoder.Logs()));
     }
   }
   if (options.export_file) {

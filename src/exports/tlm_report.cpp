@@ -1,11 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exports/tlm_report.h"
 
+#include "decoding/channel_table.h"
+#include "decoding/channel_values.h"
+#include "exports/display_text.h"
 #include "exports/output_path.h"
 #include "exports/text_file_writer.h"
 #include "program_info.h"
 
 namespace oribi2 {
+
+PanelRows RecordPanelRows(const TelemetryRecord& record, char separator) {
+  PanelRows rows;
+  for (int ch = 0; ch < kReportChannels; ++ch) {
+    const ChannelInfo& info = Channel(ch);
+    rows[static_cast<std::size_t>(ch)] = {std::string(info.label),
+                                          DisplayText(ch, ChannelValue(record, ch), separator),
+                                          std::string(info.unit)};
+  }
+  return rows;
+}
 
 std::string PadRight(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "decoding/telemetry_record.h"
 #include "exports/batch_logs.h"
 #include "exports/write_result.h"
 
@@ -20,6 +21,9 @@ struct PanelRow {
 
 inline constexpr int kReportChannels = 28;  // channels 0 to 27, in pairs
 using PanelRows = std::array<PanelRow, kReportChannels>;
+
+// The rows of channels 0 to 27 of `record` as the panel shows them, numbers with `separator`.
+PanelRows RecordPanelRows(const TelemetryRecord& record, char separator);
 
 // `text` followed by spaces up to `width`; never cut.
 std::string PadRight(std::string text, std::size_t width);

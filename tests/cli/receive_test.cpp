@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "decoding/channel_values.h"
 #include "decoding/decoder.h"
 #include "loggen/log_generator.h"
 #include "run/log_decoder.h"
@@ -156,7 +157,7 @@ fs::path OnlyCapture(const fs::path& folder) {
 
 std::vector<std::array<double, kChannelCount>> ValuesOf(const RecordStore& store) {
   std::vector<std::array<double, kChannelCount>> v;
-  for (std::int64_t i = 1; i <= store.RecordCount(); ++i) v.push_back(store.Records(i).values);
+  for (std::int64_t i = 1; i <= store.RecordCount(); ++i) v.push_back(ChannelValues<kChannelCount>(store.Records(i)));
   return v;
 }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "decoding/channel_values.h"
 #include "decoding/kiss_stream.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ Outcome Collect(const Decoder& decoder) {
   Outcome o;
   for (std::int64_t i = 1; i <= decoder.RecordCount(); ++i) {
     const TelemetryRecord& r = decoder.Records(i);
-    o.records.push_back({r.time.Millis(), r.time.FromStamp(), r.values});
+    o.records.push_back({r.time.Millis(), r.time.FromStamp(), ChannelValues<kChannelCount>(r)});
   }
   o.counts = decoder.Counts();
   return o;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "decoding/channel_values.h"
 #include "run/live_session.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ std::vector<Record> RecordsOf(const RecordStore& store) {
   std::vector<Record> out;
   for (std::int64_t i = 1; i <= store.RecordCount(); ++i) {
     const TelemetryRecord& r = store.Records(i);
-    out.push_back({r.time.Millis(), r.time.FromStamp(), r.values});
+    out.push_back({r.time.Millis(), r.time.FromStamp(), ChannelValues<kChannelCount>(r)});
   }
   return out;
 }
@@ -148,7 +149,7 @@ TEST(LiveSessionTest, FrameCutByTheEndOfItsStreamMakesNoRecord) {
   session.EndStream();  // between frames: nothing is cut
   session.Stop();
   EXPECT_EQ(decoder.RecordCount(), 1);
-  EXPECT_EQ(decoder.Records(1).values[0], 2);
+  EXPECT_EQ(ChannelValue(decoder.Records(1), 0), 2);
   EXPECT_EQ(Reopened(session.RecordsFile()), RecordsOf(decoder.Store()));
 }
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "decoding/channel_values.h"
 #include "run/live_source.h"
 
 #include <gtest/gtest.h>
@@ -222,7 +223,7 @@ TEST(TcpSourceTest, ServerClosingInTheMiddleOfAFrame) {
   rx.Take(got);
   rx.session.Stop();
   ASSERT_EQ(rx.decoder.RecordCount(), 2);
-  EXPECT_EQ(rx.decoder.Records(2).values[0], 3);
+  EXPECT_EQ(ChannelValue(rx.decoder.Records(2), 0), 3);
 }
 
 TEST(TcpSourceTest, RefusedConnectionsAreTriedAgainLater) {
@@ -271,7 +272,7 @@ TEST(TcpSourceTest, RandomBytesMakeNoRecordAndBreakNothing) {
   });
   rx.session.Stop();
   ASSERT_EQ(rx.decoder.RecordCount(), 1);
-  EXPECT_EQ(rx.decoder.Records(1).values[0], 7);
+  EXPECT_EQ(ChannelValue(rx.decoder.Records(1), 0), 7);
   EXPECT_EQ(received, noise.size() + testing::Kiss(testing::Beacon(7)).size());
 }
 
@@ -327,7 +328,7 @@ TEST(SerialSourceTest, LineThatGoesAwayAndComesBack) {
     rx.Take(got);
     return rx.decoder.RecordCount() == 2;
   });
-  EXPECT_EQ(rx.decoder.Records(2).values[0], 3);
+  EXPECT_EQ(ChannelValue(rx.decoder.Records(2), 0), 3);
 }
 
 TEST(SerialSourceTest, MissingDeviceIsTriedAgain) {
