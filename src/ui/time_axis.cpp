@@ -144,8 +144,11 @@ TimeAxisLabels MakeTimeAxisLabels(double low, double high, double width, const Q
     if (ms >= low_ms && ms > last) out.ticks.push_back({static_cast<double>(ms), Label(*chosen, at)});
     last = std::max(last, ms);
     const QDateTime next = NextTick(*chosen, at);
-    // A clock time a change of offset skipped comes back as a time already passed.
-    at = next.toMSecsSinceEpoch() > ms ? next : at.addSecs(chosen->unit == Unit::kSecond ? chosen->count : 86400);
+    // A clock time that a change of offset skipped is no time at all, or comes back as one
+    // already passed: the step is taken in elapsed time instead.
+    at = next.isValid() && next.toMSecsSinceEpoch() > ms
+             ? next
+             : at.addSecs(chosen->unit == Unit::kSecond ? chosen->count : 86400);
   }
   const QString first_zone = display.ZoneName(low_ms);
   const QString last_zone = display.ZoneName(high_ms);
