@@ -24,15 +24,19 @@ RangeStatistics::Summary RangeStatistics::Join(const Summary& a, const Summary& 
 
 RangeStatistics::Summary RangeStatistics::Scan(std::int64_t begin, std::int64_t end) const {
   Summary s;
-  for (std::int64_t i = begin; i < end; ++i) {
-    const double v = values_[static_cast<std::size_t>(i)];
-    ++s.count;
-    const double delta = v - s.mean;
-    s.mean += delta / static_cast<double>(s.count);
-    s.m2 += delta * (v - s.mean);
+  if (end <= begin) return s;
+  // Two passes over a few values: the mean, then the deviations from it.
+  const std::span<const double> run =
+      values_.subspan(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+  double sum = 0;
+  for (const double v : run) {
+    sum += v;
     s.min = std::min(s.min, v);
     s.max = std::max(s.max, v);
   }
+  s.count = end - begin;
+  s.mean = sum / static_cast<double>(s.count);
+  for (const double v : run) s.m2 += (v - s.mean) * (v - s.mean);
   return s;
 }
 

@@ -8,9 +8,12 @@
 namespace oribi2::ui {
 
 std::int64_t UsualInterval(const std::vector<std::int64_t>& sorted_times) {
+  // A long batch is judged by an even sample of its intervals: the median hardly moves.
+  constexpr std::size_t kSample = 1 << 16;
+  const std::size_t stride = std::max<std::size_t>(sorted_times.size() / kSample, 1);
   std::vector<std::int64_t> steps;
-  steps.reserve(sorted_times.size());
-  for (std::size_t i = 1; i < sorted_times.size(); ++i) {
+  steps.reserve(std::min(sorted_times.size(), kSample + 1));
+  for (std::size_t i = 1; i < sorted_times.size(); i += stride) {
     const std::int64_t step = sorted_times[i] - sorted_times[i - 1];
     if (step > 0) steps.push_back(step);
   }
@@ -41,10 +44,14 @@ void TimeLine::Assign(const std::vector<RecordTime>& times) {
   }
   left_out_ = static_cast<std::int64_t>(times.size() - order_.size());
   if (!sorted) {
-    // Logs of a batch need not come in the order they were received.
-    std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return times[a - 1].Millis() < times[b - 1].Millis();
-    });
+    // Logs of a batch need not come in the order they were received. Times and record
+    // numbers side by side sort with far fewer cache misses than record numbers alone.
+    std::vector<std::pair<std::int64_t, std::uint32_t>> keyed(order_.size());
+    for (std::size_t k = 0; k < order_.size(); ++k) {
+      keyed[k] = {times[order_[k] - 1].Millis(), order_[k]};
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t k = 0; k < order_.size(); ++k) order_[k] = keyed[k].second;
   }
   times_.resize(order_.size());
   for (std::size_t k = 0; k < order_.size(); ++k) {
