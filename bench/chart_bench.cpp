@@ -28,10 +28,10 @@
 
 namespace {
 
-// Beacons of a pass, 10 s apart; passes start 90 minutes apart.
 // The second channel charted: the battery temperature.
 constexpr int kBatteryTempChannel = 17;
-constexpr std::int64_t kPassBeacons = 600;
+// Beacons of a pass, 10 s apart (ten minutes); passes start 90 minutes apart.
+constexpr std::int64_t kPassBeacons = 60;
 constexpr std::int64_t kBeaconIntervalMs = 10'000;
 constexpr std::int64_t kPassIntervalMs = 90 * 60'000;
 constexpr std::int64_t kFirstReceptionMs = 1711846800000;  // 2024-03-31 01:00 UTC
