@@ -8,6 +8,7 @@
 #include <QGraphicsLayout>
 #include <QGraphicsLineItem>
 #include <QGraphicsPolygonItem>
+#include <QGraphicsSimpleTextItem>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineSeries>
@@ -25,6 +26,8 @@
 #include <utility>
 
 #include "exports/number_text.h"
+#include "ui/line_layer.h"
+#include "ui/time_axis.h"
 #include "ui/ui_style.h"
 
 namespace oribi2::ui {
@@ -84,6 +87,13 @@ constexpr double kFewestRecords = 8;
 constexpr double kZoomPerStep = 0.8;
 // A band narrower than this is taken for a click that slipped.
 constexpr int kLeastBandPixels = 3;
+// The narrowest range of the time axis, in milliseconds: a few beacons.
+constexpr double kFewestMillis = 10'000;
+const QColor kFirstColour(0, 0, 160);
+const QColor kSecondColour(190, 60, 0);
+// Digits the statistics are written with: enough to tell values apart, few enough to read.
+constexpr int kStatisticsDigits = 6;
+constexpr int kDeviationDigits = 3;
 
 double RoundToSignificantDigits(double value, int digits) {
   char text[32];
@@ -109,6 +119,8 @@ double RoundStep(double raw) {
 
 ChannelChart::ChannelChart(QWidget* parent)
     : QChartView(parent),
+      time_axis_(new QCategoryAxis),
+      axis_y2_(new QCategoryAxis),
       series_(new QLineSeries),
       axis_x_(new QValueAxis),
       axis_y_(new QCategoryAxis),
@@ -124,15 +136,18 @@ ChannelChart::ChannelChart(QWidget* parent)
   chart->setLocale(locale);
   chart->setLocalizeNumbers(true);
 
-  QPen pen(QColor(0, 0, 160));
+  QPen pen(kFirstColour);
   pen.setWidthF(1.0);
   series_->setPen(pen);
   series_->setMarkerSize(kMarkerSize);
   chart->addSeries(series_);
   const QFont axis_font = UiFont(kRegularPoints);
   // The top value's label stands centred on the plot's top edge: room for its upper half.
-  chart->setMargins(QMargins(2, 4 + QFontMetrics(axis_font).height() / 2, 8, 2));
-  for (QValueAxis* axis : {axis_x_, static_cast<QValueAxis*>(axis_y_)}) {
+  top_margin_ = 4 + QFontMetrics(axis_font).height() / 2;
+  chart->setMargins(QMargins(2, top_margin_, 8, 2));
+  for (QValueAxis* axis : {axis_x_, static_cast<QValueAxis*>(axis_y_),
+                           static_cast<QValueAxis*>(time_axis_),
+                           static_cast<QValueAxis*>(axis_y2_)}) {
     axis->setLabelsFont(axis_font);
     axis->setRange(0, 1);
   }
@@ -146,6 +161,14 @@ ChannelChart::ChannelChart(QWidget* parent)
   axis_y_->setTickCount(kValueTicks);
   // Labels of our own making, each at its value, so they read as the chart's data does.
   axis_y_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  axis_y2_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  axis_y2_->setLabelsColor(kSecondColour);
+  time_axis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  QFont title_font = axis_font;
+  time_axis_->setTitleFont(title_font);
+  // Axes not on the chart are kept here until they are.
+  time_axis_->setParent(this);
+  axis_y2_->setParent(this);
   chart->addAxis(axis_x_, Qt::AlignBottom);
   chart->addAxis(axis_y_, Qt::AlignLeft);
   series_->attachAxis(axis_x_);
@@ -162,7 +185,26 @@ ChannelChart::ChannelChart(QWidget* parent)
   edge_mark_->setBrush(marker_pen.color());
   edge_mark_->setZValue(1000);
   edge_mark_->hide();
-  connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceMarker(); });
+  time_layer_ = new LineLayer(chart);
+  time_layer_->SetPen(pen);
+  time_layer_->setZValue(500);
+  time_layer_->hide();
+  second_layer_ = new LineLayer(chart);
+  QPen second_pen(kSecondColour);
+  second_pen.setWidthF(1.0);
+  second_layer_->SetPen(second_pen);
+  second_layer_->setZValue(501);
+  second_layer_->hide();
+  for (std::size_t i = 0; i < statistics_items_.size(); ++i) {
+    statistics_items_[i] = new QGraphicsSimpleTextItem(chart);
+    statistics_items_[i]->setFont(axis_font);
+    statistics_items_[i]->setBrush(i == 0 ? kFirstColour : kSecondColour);
+    statistics_items_[i]->setZValue(1000);
+  }
+  connect(chart, &QChart::plotAreaChanged, this, [this] {
+    PlaceMarker();
+    PlaceLayers();
+  });
   setRenderHint(QPainter::Antialiasing);
   // Only what changed is drawn again: the marker moves without a new picture of the line.
   setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
@@ -174,18 +216,128 @@ ChannelChart::ChannelChart(QWidget* parent)
 
 void ChannelChart::SetRows(std::vector<double> values) {
   values_ = std::move(values);
+  if (times_.size() != values_.size()) times_.resize(values_.size());
+  if (axis_ == Axis::kTime) {
+    line_.Assign(times_);
+    time_values_ = line_.Gather(values_);
+    if (has_second_ && second_values_.size() == values_.size())
+      second_time_values_ = line_.Gather(second_values_);
+  }
+  statistics_[0].Assign(axis_ == Axis::kTime ? time_values_ : values_);
+  if (has_second_ && second_values_.size() != values_.size()) RemoveSecond();
   ShowWholeBatch();
 }
 
+void ChannelChart::SetTimes(std::vector<RecordTime> times) { times_ = std::move(times); }
+
+void ChannelChart::SetTimeDisplay(const TimeDisplay& display) {
+  time_display_ = display;
+  if (axis_ == Axis::kTime) Redraw();
+}
+
+void ChannelChart::SetAxis(Axis axis) {
+  if (axis == axis_) return;
+  axis_ = axis;
+  QChart* c = chart();
+  QAbstractAxis* from = axis == Axis::kTime ? static_cast<QAbstractAxis*>(axis_x_) : time_axis_;
+  QAbstractAxis* to = axis == Axis::kTime ? static_cast<QAbstractAxis*>(time_axis_) : axis_x_;
+  c->removeAxis(from);
+  from->setParent(this);
+  c->addAxis(to, Qt::AlignBottom);
+  series_->attachAxis(to);
+  if (axis == Axis::kTime) {
+    line_.Assign(times_);
+    time_values_ = line_.Gather(values_);
+    if (has_second_) second_time_values_ = line_.Gather(second_values_);
+  } else {
+    line_.Assign({});
+    time_values_ = {};
+    second_time_values_ = {};
+    time_labels_.clear();
+    time_title_.clear();
+  }
+  statistics_[0].Assign(axis == Axis::kTime ? time_values_ : values_);
+  if (has_second_)
+    statistics_[1].Assign(axis == Axis::kTime ? second_time_values_ : second_values_);
+  time_layer_->setVisible(axis == Axis::kTime);
+  ShowWholeBatch();
+}
+
+QString ChannelChart::TimeAxisTitle() const { return time_title_; }
+
+void ChannelChart::SetSecondRows(std::vector<double> values, const QString& caption,
+                                 const QString& unit) {
+  second_values_ = std::move(values);
+  second_values_.resize(values_.size());
+  second_caption_ = caption;
+  second_unit_ = unit;
+  if (!has_second_) {
+    has_second_ = true;
+    chart()->addAxis(axis_y2_, Qt::AlignRight);
+  }
+  if (axis_ == Axis::kTime) second_time_values_ = line_.Gather(second_values_);
+  statistics_[1].Assign(axis_ == Axis::kTime ? second_time_values_ : second_values_);
+  second_layer_->show();
+  Redraw();
+}
+
+void ChannelChart::RemoveSecond() {
+  if (!has_second_) return;
+  has_second_ = false;
+  chart()->removeAxis(axis_y2_);
+  axis_y2_->setParent(this);
+  second_values_ = {};
+  second_time_values_ = {};
+  second_caption_.clear();
+  second_unit_.clear();
+  statistics_[1].Assign({});
+  second_layer_->hide();
+  second_layer_->SetRuns({});
+  Redraw();
+}
+
+QStringList ChannelChart::SecondValueLabels() const {
+  return has_second_ ? axis_y2_->categoriesLabels() : QStringList();
+}
+
 double ChannelChart::FullLow() const {
+  if (axis_ == Axis::kTime) {
+    if (line_.Count() == 0) return 0;
+    const auto first = static_cast<double>(line_.Millis(0));
+    const auto last = static_cast<double>(line_.Millis(line_.Count() - 1));
+    return last - first < kFewestMillis ? (first + last - kFewestMillis) / 2 : first;
+  }
   // A lone point, or a few, would hardly show on a line alone; half a record of room at both
   // ends keeps the first and last markers whole, and a lone record in the middle.
   return RowCount() * kMarkerSpacing <= width() ? 0.5 : 1.0;
 }
 
 double ChannelChart::FullHigh() const {
+  if (axis_ == Axis::kTime) {
+    if (line_.Count() == 0) return kFewestMillis;
+    const auto first = static_cast<double>(line_.Millis(0));
+    const auto last = static_cast<double>(line_.Millis(line_.Count() - 1));
+    return last - first < kFewestMillis ? (first + last + kFewestMillis) / 2 : last;
+  }
   const auto n = static_cast<double>(RowCount());
   return RowCount() * kMarkerSpacing <= width() ? n + 0.5 : n;
+}
+
+std::pair<std::int64_t, std::int64_t> ChannelChart::InView() const {
+  if (axis_ == Axis::kTime) {
+    return {line_.FirstAtOrAfter(view_low_), line_.FirstAfter(view_high_)};
+  }
+  const auto n = RowCount();
+  const auto first = std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(view_low_)), 1);
+  const auto last = std::min<std::int64_t>(static_cast<std::int64_t>(std::floor(view_high_)), n);
+  return {first - 1, std::max(first - 1, last)};
+}
+
+double ChannelChart::XOfRecord(std::int64_t record) const {
+  if (axis_ == Axis::kRecord) return static_cast<double>(record);
+  const std::int64_t place = line_.PlaceOf(record);
+  return place < 0 ? std::numeric_limits<double>::quiet_NaN()
+                   : static_cast<double>(line_.Millis(place));
 }
 
 void ChannelChart::ShowWholeBatch() { ShowRange(FullLow(), FullHigh()); }
@@ -198,15 +350,18 @@ void ChannelChart::ShowRange(double low, double high) {
   const double full_low = FullLow();
   const double full_high = FullHigh();
   if (high < low) std::swap(low, high);
-  double span = std::max(high - low, std::min(kFewestRecords, full_high - full_low));
+  const double fewest = axis_ == Axis::kTime ? kFewestMillis : kFewestRecords;
+  double span = std::max(high - low, std::min(fewest, full_high - full_low));
   if (!(span < full_high - full_low)) {
     view_low_ = full_low;
     view_high_ = full_high;
   } else {
     const double middle = (low + high) / 2;
     // Panned or zoomed near an end, the range keeps its width and stops at the end.
-    const double bound_low = std::min(full_low, 0.5);
-    const double bound_high = std::max(full_high, static_cast<double>(RowCount()) + 0.5);
+    const double bound_low = axis_ == Axis::kTime ? full_low : std::min(full_low, 0.5);
+    const double bound_high = axis_ == Axis::kTime
+                                  ? full_high
+                                  : std::max(full_high, static_cast<double>(RowCount()) + 0.5);
     view_low_ = std::clamp(middle - span / 2, bound_low, bound_high - span);
     view_high_ = view_low_ + span;
   }
@@ -214,6 +369,17 @@ void ChannelChart::ShowRange(double low, double high) {
 }
 
 void ChannelChart::Redraw() {
+  if (axis_ == Axis::kTime) {
+    RedrawTime();
+  } else {
+    RedrawRecords();
+  }
+  RedrawSecond();
+  ShowStatistics();
+  PlaceMarker();
+}
+
+void ChannelChart::RedrawRecords() {
   const auto n = RowCount();
   if (n == 0) {
     series_->clear();
@@ -260,6 +426,182 @@ void ChannelChart::Redraw() {
   PlaceMarker();
 }
 
+namespace {
+
+// Room above and below a value range that has none of its own.
+void PadFlatRange(double& low, double& high) {
+  if (low > high) low = high = 0;
+  if (!(high > low)) {
+    const double pad = std::max(std::abs(low) * 0.05, 1.0);
+    low -= pad;
+    high += pad;
+  }
+}
+
+}  // namespace
+
+void ChannelChart::RedrawTime() {
+  series_->clear();
+  series_->setPointsVisible(false);
+  const std::int64_t n = line_.Count();
+  axis_y_->setLabelsVisible(n > 0);
+  time_axis_->setLabelsVisible(n > 0);
+  if (n == 0) {
+    time_layer_->SetRuns({});
+    SetValueAxis(0, 1);
+    SetTimeTicks();
+    return;
+  }
+  const auto [first, end] = InView();
+  const int columns = std::max(width(), 64);
+  LineRuns runs = ReduceRuns(
+      std::max<std::int64_t>(first - 1, 0), std::min(end + 1, n),
+      [this](std::int64_t k) { return static_cast<double>(line_.Millis(k)); },
+      [this](std::int64_t k) { return time_values_[static_cast<std::size_t>(k)]; },
+      [this](std::int64_t k) { return line_.BreaksBefore(k); }, view_low_, view_high_, columns);
+  double low = runs.low_value;
+  double high = runs.high_value;
+  PadFlatRange(low, high);
+  time_layer_->SetPointsVisible(
+      static_cast<double>(end - first) * kMarkerSpacing <= static_cast<double>(width()));
+  time_layer_->SetRuns(std::move(runs));
+  SetValueAxis(low, high);
+  SetTimeTicks();
+}
+
+void ChannelChart::SetTimeTicks() {
+  const TimeAxisLabels labels = MakeTimeAxisLabels(
+      view_low_, view_high_, chart()->plotArea().width() > 0 ? chart()->plotArea().width() : width(),
+      time_axis_->labelsFont(), time_display_);
+  for (const QString& label : time_axis_->categoriesLabels()) time_axis_->remove(label);
+  time_labels_.clear();
+  time_axis_->setStartValue(view_low_);
+  for (const TimeTick& tick : labels.ticks) {
+    // The axis keys its labels by their text: a repeated one ("12:00" of two days) gets a
+    // zero-width space more, which draws nothing.
+    QString key = tick.label;
+    while (time_axis_->categoriesLabels().contains(key)) key += QChar(0x200B);
+    time_axis_->append(key, tick.millis);
+    time_labels_.push_back(tick.label);
+  }
+  time_axis_->setRange(view_low_, view_high_);
+  time_title_ = labels.title;
+  if (line_.Count() == 0) {
+    time_title_ = QStringLiteral("no record has a reception time");
+  }
+  if (line_.LeftOut() > 0) {
+    time_title_ += QStringLiteral(" (%1 record%2 without reception time left out)")
+                       .arg(line_.LeftOut())
+                       .arg(line_.LeftOut() == 1 ? QString() : QStringLiteral("s"));
+  }
+  time_axis_->setTitleText(time_title_);
+}
+
+void ChannelChart::RedrawSecond() {
+  if (!has_second_) return;
+  const bool time = axis_ == Axis::kTime;
+  const std::int64_t n = time ? line_.Count() : RowCount();
+  axis_y2_->setLabelsVisible(n > 0);
+  if (n == 0) {
+    second_layer_->SetRuns({});
+    SetValueAxis(axis_y2_, 0, 1);
+    PlaceLayers();
+    return;
+  }
+  const auto [first, end] = InView();
+  const std::vector<double>& values = time ? second_time_values_ : second_values_;
+  LineRuns runs = ReduceRuns(
+      std::max<std::int64_t>(first - 1, 0), std::min(end + 1, n),
+      [this, time](std::int64_t k) {
+        return time ? static_cast<double>(line_.Millis(k)) : static_cast<double>(k + 1);
+      },
+      [&values](std::int64_t k) { return values[static_cast<std::size_t>(k)]; },
+      [this, time](std::int64_t k) { return time && line_.BreaksBefore(k); }, view_low_,
+      view_high_, std::max(width(), 64));
+  double low = runs.low_value;
+  double high = runs.high_value;
+  PadFlatRange(low, high);
+  second_layer_->SetPointsVisible(
+      static_cast<double>(end - first) * kMarkerSpacing <= static_cast<double>(width()));
+  second_layer_->SetRuns(std::move(runs));
+  SetValueAxis(axis_y2_, low, high);
+  PlaceLayers();
+}
+
+void ChannelChart::PlaceLayers() {
+  const QRectF plot = chart()->plotArea();
+  time_layer_->SetFrame(plot, view_low_, view_high_, axis_y_->min(), axis_y_->max());
+  if (has_second_) {
+    second_layer_->SetFrame(plot, view_low_, view_high_, axis_y2_->min(), axis_y2_->max());
+  }
+  qreal top = 2;
+  for (QGraphicsSimpleTextItem* item : statistics_items_) {
+    if (!item->isVisible()) continue;
+    item->setPos(plot.left(), top);
+    top += item->boundingRect().height();
+  }
+}
+
+namespace {
+
+QString StatisticsNumber(double value, int digits, char separator) {
+  return QString::fromStdString(
+      GeneralNumberText(RoundToSignificantDigits(value, digits), separator));
+}
+
+}  // namespace
+
+Statistics ChannelChart::ViewStatistics(int which) const {
+  if (which == 1 && !has_second_) return {};
+  const auto [first, end] = InView();
+  return statistics_[static_cast<std::size_t>(which)].Of(first, end);
+}
+
+QStringList ChannelChart::StatisticsLines() const {
+  QStringList lines;
+  for (int which = 0; which < (has_second_ ? 2 : 1); ++which) {
+    const Statistics s = ViewStatistics(which);
+    QString line;
+    if (has_second_) {
+      const QString& caption = which == 0 ? caption_ : second_caption_;
+      const QString& unit = which == 0 ? unit_ : second_unit_;
+      line = QStringLiteral("\u2014 ") + caption.trimmed();
+      if (!unit.trimmed().isEmpty()) line += QStringLiteral(" (") + unit.trimmed() + QLatin1Char(')');
+      line += QStringLiteral(":  ");
+    }
+    if (s.count == 0) {
+      line += QStringLiteral("no records in view");
+    } else {
+      line += QStringLiteral("min %1   max %2   mean %3   std dev %4   count %5")
+                  .arg(StatisticsNumber(s.min, kStatisticsDigits, separator_),
+                       StatisticsNumber(s.max, kStatisticsDigits, separator_),
+                       StatisticsNumber(s.mean, kStatisticsDigits, separator_),
+                       StatisticsNumber(s.std_dev, kDeviationDigits, separator_))
+                  .arg(s.count);
+    }
+    lines.append(line);
+  }
+  return lines;
+}
+
+void ChannelChart::ShowStatistics() {
+  const bool any = RowCount() > 0;
+  const QStringList lines = any ? StatisticsLines() : QStringList();
+  for (std::size_t i = 0; i < statistics_items_.size(); ++i) {
+    const bool shown = static_cast<qsizetype>(i) < lines.size();
+    statistics_items_[i]->setVisible(shown);
+    if (shown) statistics_items_[i]->setText(lines[static_cast<qsizetype>(i)]);
+  }
+  const int line_height = QFontMetrics(statistics_items_[0]->font()).height();
+  const int top = top_margin_ + static_cast<int>(lines.size()) * line_height;
+  if (chart()->margins().top() != top) {
+    QMargins margins = chart()->margins();
+    margins.setTop(top);
+    chart()->setMargins(margins);
+  }
+  PlaceLayers();
+}
+
 void ChannelChart::ZoomAt(const QPoint& view_pos, double steps) {
   if (RowCount() == 0) return;
   const double x = std::clamp(RecordAxisAt(view_pos), view_low_, view_high_);
@@ -280,6 +622,19 @@ double ChannelChart::RecordAxisAt(const QPoint& view_pos) const {
 }
 
 std::int64_t ChannelChart::RecordAt(const QPoint& view_pos) const {
+  if (axis_ == Axis::kTime) {
+    // The nearest stamped record in view, by time.
+    const auto [first, end] = InView();
+    if (first >= end) return 0;
+    const double x = RecordAxisAt(view_pos);
+    const std::int64_t after = std::clamp(line_.FirstAtOrAfter(x), first, end - 1);
+    std::int64_t best = after;
+    if (after > first && std::abs(static_cast<double>(line_.Millis(after - 1)) - x) <=
+                             std::abs(static_cast<double>(line_.Millis(after)) - x)) {
+      best = after - 1;
+    }
+    return line_.Record(best);
+  }
   const auto n = RowCount();
   if (n == 0) return 0;
   const auto first =
@@ -309,9 +664,9 @@ ChannelChart::EdgeMark ChannelChart::EdgeMarkShown() const {
 }
 
 void ChannelChart::PlaceMarker() {
-  const auto x = static_cast<double>(marker_record_);
+  const double x = XOfRecord(marker_record_);
   const QRectF plot = chart()->plotArea();
-  if (marker_record_ < 1 || marker_record_ > RowCount()) {
+  if (marker_record_ < 1 || marker_record_ > RowCount() || std::isnan(x)) {
     marker_->hide();
     edge_mark_->hide();
     return;
@@ -334,22 +689,24 @@ void ChannelChart::PlaceMarker() {
   marker_->show();
 }
 
-void ChannelChart::SetValueAxis(double low, double high) {
-  axis_y_->setTickCount(kValueTicks);
-  axis_y_->setRange(low, high);
-  axis_y_->applyNiceNumbers();
-  const int ticks = axis_y_->tickCount();
+void ChannelChart::SetValueAxis(double low, double high) { SetValueAxis(axis_y_, low, high); }
+
+void ChannelChart::SetValueAxis(QCategoryAxis* axis, double low, double high) {
+  axis->setTickCount(kValueTicks);
+  axis->setRange(low, high);
+  axis->applyNiceNumbers();
+  const int ticks = axis->tickCount();
   // The step as the round number it is meant to be (a difference of two ends is off by a few
   // units in the last place), and every tick a whole number of steps: 751 * 0.005 reads 3.755.
-  const double step = RoundToSignificantDigits((axis_y_->max() - axis_y_->min()) / (ticks - 1), 6);
-  const double first_steps = std::round(axis_y_->min() / step);
-  for (const QString& label : axis_y_->categoriesLabels()) axis_y_->remove(label);
-  axis_y_->setStartValue(first_steps * step);
+  const double step = RoundToSignificantDigits((axis->max() - axis->min()) / (ticks - 1), 6);
+  const double first_steps = std::round(axis->min() / step);
+  for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+  axis->setStartValue(first_steps * step);
   for (int k = 0; k < ticks; ++k) {
     const double value = (first_steps + k) * step;
-    axis_y_->append(QString::fromStdString(GeneralNumberText(value, separator_)), value);
+    axis->append(QString::fromStdString(GeneralNumberText(value, separator_)), value);
   }
-  axis_y_->setRange(first_steps * step, (first_steps + ticks - 1) * step);
+  axis->setRange(first_steps * step, (first_steps + ticks - 1) * step);
 }
 
 QStringList ChannelChart::ValueLabels() const { return axis_y_->categoriesLabels(); }
@@ -398,7 +755,17 @@ QString ChannelChart::HoverText(const QPoint& view_pos) const {
   const QPointF chart_pos = chart()->mapFromScene(scene_pos);
   if (RowCount() == 0 || !chart()->plotArea().contains(chart_pos)) return toolTip();
   const std::int64_t record = RecordAt(view_pos);
-  return QStringLiteral("record %1: %2").arg(record).arg(Data(record));
+  if (record < 1) return toolTip();
+  QString text = QStringLiteral("record %1: %2").arg(record).arg(Data(record));
+  if (has_second_) {
+    text += QLatin1Char('\n') + second_caption_.trimmed() + QStringLiteral(": ") +
+            QString::fromStdString(GeneralNumberText(
+                second_values_[static_cast<std::size_t>(record - 1)], separator_));
+  }
+  if (static_cast<std::size_t>(record) <= times_.size()) {
+    text += QLatin1Char('\n') + time_display_.RecordText(times_[static_cast<std::size_t>(record - 1)]);
+  }
+  return text;
 }
 
 bool ChannelChart::viewportEvent(QEvent* event) {

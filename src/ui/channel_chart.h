@@ -6,17 +6,27 @@
 #include <QPointF>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
+
+#include "decoding/telemetry_record.h"
+#include "ui/range_statistics.h"
+#include "ui/time_display.h"
+#include "ui/time_line.h"
 
 class QCategoryAxis;
 class QGraphicsLineItem;
+class QGraphicsSimpleTextItem;
 class QGraphicsPolygonItem;
 class QLineSeries;
 class QRubberBand;
 class QValueAxis;
 
 namespace oribi2::ui {
+
+class LineLayer;
 
 // Points to draw for `values` (point i at x = i + 1) on a plot `columns` pixels wide: all of
 // them when they are few, else for every column its first, lowest, highest and last point in
@@ -41,6 +51,39 @@ class ChannelChart : public QChartView {
 
   // Replaces the whole chart and shows all of it; `values[i - 1]` is the value of row i.
   void SetRows(std::vector<double> values);
+  // The time of each row, `times[i - 1]` that of row i: for the readout and the time axis.
+  // Set before the rows they belong to.
+  void SetTimes(std::vector<RecordTime> times);
+  // How times are written (zone shown); redraws.
+  void SetTimeDisplay(const TimeDisplay& display);
+  const TimeDisplay& Times() const { return time_display_; }
+
+  // The horizontal axis: record number (the default) or reception time. On the time axis only
+  // records with a reception stamp are drawn, in time order, and a gap much longer than the
+  // usual interval between beacons breaks the line; the axis title says how many records were
+  // left out. Switching shows the whole batch.
+  enum class Axis { kRecord, kTime };
+  void SetAxis(Axis axis);
+  Axis HorizontalAxis() const { return axis_; }
+  const TimeLine& Line() const { return line_; }
+  // The time axis's labels and title as last drawn (empty on the record axis).
+  const std::vector<QString>& TimeLabels() const { return time_labels_; }
+  QString TimeAxisTitle() const;
+
+  // A second channel on the same chart, with its own value axis on the right; both channels
+  // are then named with their units above the plot. Removing it leaves the chart as before.
+  void SetSecondRows(std::vector<double> values, const QString& caption, const QString& unit);
+  void RemoveSecond();
+  bool HasSecond() const { return has_second_; }
+  const QString& SecondCaption() const { return second_caption_; }
+  LineLayer* SecondLayer() const { return second_layer_; }
+  LineLayer* TimeLayer() const { return time_layer_; }
+  QStringList SecondValueLabels() const;
+
+  // Statistics of each charted channel (0: the first, 1: the second) over the records in
+  // view, and the lines that show them above the plot.
+  Statistics ViewStatistics(int which) const;
+  QStringList StatisticsLines() const;
   void SetDecimalSeparator(char separator) { separator_ = separator; }
 
   std::int64_t RowCount() const { return static_cast<std::int64_t>(values_.size()); }
@@ -50,7 +93,8 @@ class ChannelChart : public QChartView {
   QString RowLabel(std::int64_t i) const { return QString::number(i); }
 
   // Tooltip text for a point of the view: "record N: value" for the record nearest to it
-  // inside the plot, else the chart's own tooltip text.
+  // inside the plot, then the second channel's value and the record's time, each on a line of
+  // its own; else the chart's own tooltip text.
   QString HoverText(const QPoint& view_pos) const;
 
   // The records shown, as a range of the record axis; the value axis fits their values.
@@ -121,8 +165,40 @@ class ChannelChart : public QChartView {
   void SetXAxis(double low, double high, double interval);
   // Round values over [low, high], each labelled with its general number text.
   void SetValueAxis(double low, double high);
+  void SetValueAxis(QCategoryAxis* axis, double low, double high);
+  void RedrawRecords();
+  void RedrawTime();
+  void RedrawSecond();
+  void PlaceLayers();
+  void ShowStatistics();
+  void SetTimeTicks();
+  // The view's records as indexes into the values the axis draws: [first, end).
+  std::pair<std::int64_t, std::int64_t> InView() const;
+  // The x of the record `record` on the axis shown; NaN when the time axis leaves it out.
+  double XOfRecord(std::int64_t record) const;
 
   std::vector<double> values_;
+  std::vector<RecordTime> times_;
+  TimeDisplay time_display_;
+  Axis axis_ = Axis::kRecord;
+  TimeLine line_;
+  // The values in time order, for the time axis.
+  std::vector<double> time_values_;
+  std::vector<double> second_time_values_;
+  // Statistics of the values as the axis shown orders them: first and second channel.
+  std::array<RangeStatistics, 2> statistics_;
+  std::vector<double> second_values_;
+  bool has_second_ = false;
+  QString second_caption_;
+  QString second_unit_;
+  QCategoryAxis* time_axis_;
+  QCategoryAxis* axis_y2_;
+  LineLayer* time_layer_ = nullptr;
+  LineLayer* second_layer_ = nullptr;
+  std::array<QGraphicsSimpleTextItem*, 2> statistics_items_{};
+  std::vector<QString> time_labels_;
+  QString time_title_;
+  int top_margin_ = 0;
   QLineSeries* series_;
   QValueAxis* axis_x_;
   QCategoryAxis* axis_y_;

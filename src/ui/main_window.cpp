@@ -20,21 +20,26 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <vector>
 
+#include "ui/chart_view_menu.h"
 #include "ui/program_icon.h"
 #include "ui/qt_paths.h"
 #include "ui/record_navigation.h"
 #include "ui/ui_style.h"
 #include "ui/window_commands.h"
 #include "ui/window_layout.h"
+#include "ui/window_room.h"
 
 namespace oribi2::ui {
 
 namespace {
+
+const QString kGeometryKey = QStringLiteral("window/geometry");
 
 // Records whose position text the position box shows whole.
 constexpr std::int64_t kMostRecords = 10'000'000;
@@ -65,7 +70,7 @@ QString PositionText(std::int64_t position, std::int64_t record_count) {
 
 MainWindow::MainWindow(LogDecoder& decoder, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+                              Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       decoder_(decoder) {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(ProgramTitle());
@@ -73,7 +78,9 @@ MainWindow::MainWindow(LogDecoder& decoder, QWidget* parent)
   setFont(UiFont(kRegularPoints));
   BuildMenus();
   BuildClientArea();
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  // Never smaller than designed; larger gives the chart the room.
+  resize(sizeHint());
+  restoreGeometry(QSettings().value(kGeometryKey).toByteArray());
 
   setAcceptDrops(true);
   ShowChannelNames();
@@ -141,6 +148,11 @@ void MainWindow::ConnectMenus() {
     action->setObjectName(QString::fromLatin1(item.name));
     connect(action, &QAction::triggered, this, item.command);
   }
+  chart_view_ = new ChartViewMenu(*chart_menu_, *chart_, decoder_,
+                                  [this](const TimeDisplay&) { ShowRecordTime(record_time_); });
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    chart_view_->WatchChartChoice(panel_.chart_choices[Index(ch)], ch);
+  }
   chart_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(chart_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { chart_menu_->popup(chart_->mapToGlobal(pos)); });
@@ -156,7 +168,8 @@ void MainWindow::ConnectMenus() {
 void MainWindow::BuildClientArea() {
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("ClientArea"));
-  client->setFixedSize(Px(kClientAreaTwips));
+  client->resize(Px(kClientAreaTwips));
+  client->setMinimumSize(Px(kClientAreaTwips));
   setCentralWidget(client);
   const QFont regular = UiFont(kRegularPoints);
 
@@ -218,6 +231,36 @@ void MainWindow::BuildClientArea() {
   // The record changes when the thumb comes to rest.
   connect(record_scroll_bar_, &QScrollBar::valueChanged, this,
           [this] { commands_->View().OnRecordPositionChanged(); });
+
+  record_time_line_ = new ElidedLabel(panel_.GroupBox(Group::kStatus));
+  record_time_line_->setObjectName(QStringLiteral("RecordTimeLine"));
+  record_time_line_->setGeometry(Px(kRecordTimeLineTwips));
+  record_time_line_->setFont(regular);
+  UseStandardTextColours(record_time_line_);
+
+  room_ = new WindowRoom(client);
+  room_->Grows(chart_group_);
+  room_->Grows(chart_);
+  room_->SpansWidth(menu_rule_);
+  for (QWidget* bottom : std::initializer_list<QWidget*>{status_line_, record_position_,
+                                                         record_scroll_bar_}) {
+    room_->FollowsBottom(bottom);
+  }
+}
+
+void MainWindow::ShowRecordTime(std::optional<RecordTime> time) {
+  record_time_ = time;
+  if (!time) {
+    record_time_line_->ShowText(QString());
+    return;
+  }
+  record_time_line_->ShowText(chart_view_ != nullptr
+                                  ? chart_view_->Times().RecordText(*time)
+                                  : TimeDisplay(TimeDisplay::Remembered()).RecordText(*time));
+  record_time_line_->setToolTip(
+      time->FromStamp() ? QStringLiteral("When the ground station received the beacon")
+                        : QStringLiteral("The log has no reception time for this beacon: "
+                                         "this is when it was decoded"));
 }
 
 void MainWindow::ShowChannelNames() { ui::ShowChannelNames(panel_); }
@@ -261,7 +304,11 @@ void MainWindow::SelectChartChannel(int ch) {
   OnChartChoiceClicked(ch);
 }
 
-void MainWindow::ChartChannel(int ch) { chart_->SetRows(decoder_.ChannelValues(ch)); }
+void MainWindow::ChartChannel(int ch) {
+  chart_->SetTimes(RecordTimes(decoder_));
+  chart_->SetRows(decoder_.ChannelValues(ch));
+  if (chart_view_ != nullptr) chart_view_->Refill();
+}
 
 void MainWindow::ShowStatus(const QString& text, const QString& details) {
   status_line_->setText(text);
@@ -387,6 +434,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   commands_->Open().EndBatch();
   decoder_.AbandonRun();
   if (about_dialog_) about_dialog_->close();
+  QSettings().setValue(kGeometryKey, saveGeometry());
   QMainWindow::closeEvent(event);
 }
 

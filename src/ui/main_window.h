@@ -25,8 +25,10 @@ class QMenu;
 
 namespace oribi2::ui {
 
+class ChartViewMenu;
 class RecordScrollBar;
 class WindowCommands;
+class WindowRoom;
 
 // "#7 / 120": the position and the number of records.
 QString PositionText(std::int64_t position, std::int64_t record_count);
@@ -56,6 +58,7 @@ class MainWindow : public QMainWindow, public WindowView {
   PanelRow RowText(int ch) const override;
   void ShowUptime(const QString& text) override;
   void ShowFileBeingDecoded(const QString& path) override;
+  void ShowRecordTime(std::optional<RecordTime> time) override;
   using WindowView::ShowStatus;
   void ShowStatus(const QString& text, const QString& details) override;
   QString StatusText() const override;
@@ -68,6 +71,8 @@ class MainWindow : public QMainWindow, public WindowView {
 
   // Charts channel `ch` over records 1 to RecordCount of the decoder.
   void ChartChannel(int ch);
+  // The chart's time axis, second channel and time zone.
+  ChartViewMenu& ChartView() const { return *chart_view_; }
   // Moves the scroll bar as the user would: the record there is shown.
   void SetRecordPosition(int position);
 
@@ -125,6 +130,10 @@ class MainWindow : public QMainWindow, public WindowView {
   QAction* go_to_record_action_ = nullptr;
   QMenu* chart_menu_ = nullptr;
   QPointer<AboutDialog> about_dialog_;
+  ElidedLabel* record_time_line_ = nullptr;
+  std::optional<RecordTime> record_time_;
+  ChartViewMenu* chart_view_ = nullptr;
+  WindowRoom* room_ = nullptr;
   std::unique_ptr<WindowCommands> commands_;
 };
 

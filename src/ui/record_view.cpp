@@ -14,6 +14,7 @@ void RecordView::ShowRecord(std::int64_t n) {
   if (n < 1 || n > decoder_.RecordCount()) {
     window_.ClearValues();
     window_.ShowUptime(QString());
+    window_.ShowRecordTime(std::nullopt);
     return;
   }
   const auto values = ChannelValues(decoder_.Records(n));
@@ -25,6 +26,7 @@ void RecordView::ShowRecord(std::int64_t n) {
   }
   window_.ShowValues(texts);
   window_.ShowUptime(ToQString(UptimeText(values[channel::kTickCountLow])));
+  window_.ShowRecordTime(decoder_.Records(n).time);
 }
 
 void RecordView::OnRecordPositionChanged() {

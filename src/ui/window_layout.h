@@ -140,6 +140,8 @@ inline constexpr std::array<ChannelRowPlacement, kChannelCount> kChannelRows = [
 
 // The uptime of the record on show, below the counters.
 inline constexpr QRect kUptimeLineTwips(480, 1560, 2775, 255);
+// The time of the record on show, below the status rows.
+inline constexpr QRect kRecordTimeLineTwips(120, 1620, 3255, 255);
 
 // The about box.
 inline constexpr QSize kAboutDialogTwips(4845, 2760);

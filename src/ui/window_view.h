@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "decoding/telemetry_record.h"
 #include "exports/tlm_report.h"
@@ -31,6 +32,8 @@ class WindowView {
   virtual void ShowUptime(const QString& text) = 0;
   // The same line, while the log at `path` is being decoded.
   virtual void ShowFileBeingDecoded(const QString& path) = 0;
+  // The time of the record on show (none: no record shown), in the zone the window shows.
+  virtual void ShowRecordTime(std::optional<RecordTime> time) = 0;
 
   // The status line; `details` is its tooltip until its text changes.
   virtual void ShowStatus(const QString& text, const QString& details) = 0;

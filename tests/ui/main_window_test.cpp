@@ -58,15 +58,16 @@ TEST_F(MainWindowTest, StartsWithNamesAndUnitsAndNothingElse) {
   EXPECT_EQ(OpenAboutDialog(), nullptr);
 }
 
-TEST_F(MainWindowTest, HasFixedClientAreaAndNoMinimiseOrMaximise) {
+TEST_F(MainWindowTest, StartsAtItsDesignedSizeAndCanBeMadeLarger) {
   window_->show();
   QApplication::processEvents();
   EXPECT_EQ(window_->centralWidget()->size(), QSize(728, 680));
-  EXPECT_EQ(window_->minimumSize(), window_->maximumSize());
+  EXPECT_EQ(window_->minimumSize(), window_->size());
   const Qt::WindowFlags flags = window_->windowFlags();
-  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
-  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_GT(window_->maximumWidth(), 728);
   EXPECT_FALSE(window_->windowIcon().isNull());
 }
 

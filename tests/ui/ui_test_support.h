@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "run/log_decoder.h"
@@ -53,6 +54,7 @@ class TestView : public ui::WindowView {
   }
   void ShowUptime(const QString& text) override { uptime = text; }
   void ShowFileBeingDecoded(const QString& path) override { uptime = "File: " + path; }
+  void ShowRecordTime(std::optional<RecordTime> time) override { record_time = time; }
   using WindowView::ShowStatus;
   void ShowStatus(const QString& text, const QString& details) override {
     status = text;
@@ -74,6 +76,7 @@ class TestView : public ui::WindowView {
   bool names_shown = false;
   std::array<QString, kChannelCount> values;
   QString uptime;
+  std::optional<RecordTime> record_time;
   QString status;
   QString status_details;
   QStringList statuses;  // every text shown, in order
