@@ -219,7 +219,7 @@ QString SourceTitle(const SourceSpec& spec) {
   if (const auto* serial = std::get_if<SerialSpec>(&spec)) {
     return ToQString(serial->device) + QStringLiteral(" at %1 baud").arg(serial->baud);
   }
-  return ShownName(ToQString(std::get<FollowSpec>(spec).log));
+  return ShownName(ToQString(std::get<FollowSpec>(spec).log.filename()));
 }
 
 }  // namespace oribi2::ui

@@ -64,7 +64,7 @@ std::unique_ptr<LiveLink> MakeSerialLink(const SerialSpec& spec);
 std::unique_ptr<LiveLink> MakeFollowLink(const FollowSpec& spec);
 std::unique_ptr<LiveLink> MakeLink(const SourceSpec& spec);
 
-// How the window names a source: "localhost:8001", "/dev/ttyUSB0 at 9600 baud", "pass.kss".
+// How the window names a source: "localhost:8001", "/dev/ttyUSB0 at 9600 baud", "pass.kss" (the followed log's name).
 QString SourceTitle(const SourceSpec& spec);
 
 }  // namespace oribi2::ui

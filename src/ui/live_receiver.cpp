@@ -104,8 +104,8 @@ void LiveReceiver::Start(const LiveChoice& choice) {
   details_.clear();
   details_.append(
       QStringLiteral("%1 receiving from %2").arg(Clock(), title_) +
-      (IsCaptured(choice.source) ? QStringLiteral(", capturing to ") + ShownName(file)
-                                 : QString()));
+      (IsCaptured(choice.source) ? QStringLiteral(", capturing to ") : QStringLiteral(", "))
+      + ShownName(file));
   link_ = MakeLink(choice.source);
   connect(link_.get(), &LiveLink::BytesArrived, this, &LiveReceiver::OnBytes);
   connect(link_.get(), &LiveLink::StateChanged, this, &LiveReceiver::OnState);
@@ -178,7 +178,7 @@ void LiveReceiver::TakeSessionEvents() {
         details_[beacon_line_] =
             e.record == first_beacon_in_line_
                 ? QStringLiteral("%1 record %2").arg(first_beacon_time_).arg(e.record)
-                : QStringLiteral("%1 to %2 records %3 to %4")
+                : QStringLiteral("%1 to %2: records %3 to %4")
                       .arg(first_beacon_time_, Clock())
                       .arg(first_beacon_in_line_)
                       .arg(e.record);
