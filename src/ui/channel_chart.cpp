@@ -260,6 +260,9 @@ void ChannelChart::AppendRows(const std::vector<double>& values,
   } else {
     Redraw();
   }
+  // The axes may have moved under the old line: the whole plot is drawn again, not only what
+  // the view thinks changed.
+  viewport()->update();
 }
 
 void ChannelChart::SetTimes(std::vector<RecordTime> times) { times_ = std::move(times); }
