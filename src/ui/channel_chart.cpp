@@ -228,6 +228,43 @@ void ChannelChart::SetRows(std::vector<double> values) {
   ShowWholeBatch();
 }
 
+void ChannelChart::AppendRows(const std::vector<double>& values,
+                              const std::vector<RecordTime>& times,
+                              const std::vector<double>& second_values) {
+  if (values.empty()) return;
+  const bool whole = !Zoomed();
+  const bool at_end = view_high_ >= FullHigh() - 1e-9;
+  const double span = view_high_ - view_low_;
+  times_.resize(values_.size());
+  times_.insert(times_.end(), times.begin(), times.end());
+  values_.insert(values_.end(), values.begin(), values.end());
+  times_.resize(values_.size());
+  if (has_second_) {
+    second_values_.insert(second_values_.end(), second_values.begin(), second_values.end());
+    second_values_.resize(values_.size());
+  }
+  if (axis_ == Axis::kTime) {
+    line_.Assign(times_);
+    time_values_ = line_.Gather(values_);
+    if (has_second_) second_time_values_ = line_.Gather(second_values_);
+  }
+  // The statistics look at the values where they were.
+  statistics_[0].Assign(axis_ == Axis::kTime ? time_values_ : values_);
+  if (has_second_) {
+    statistics_[1].Assign(axis_ == Axis::kTime ? second_time_values_ : second_values_);
+  }
+  if (whole) {
+    ShowWholeBatch();
+  } else if (at_end) {
+    ShowRange(FullHigh() - span, FullHigh());
+  } else {
+    Redraw();
+  }
+  // The axes may have moved under the old line: the whole plot is drawn again, not only what
+  // the view thinks changed.
+  viewport()->update();
+}
+
 void ChannelChart::SetTimes(std::vector<RecordTime> times) { times_ = std::move(times); }
 
 void ChannelChart::SetTimeDisplay(const TimeDisplay& display) {

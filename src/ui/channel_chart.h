@@ -84,6 +84,11 @@ class ChannelChart : public QChartView {
   // view, and the lines that show them above the plot.
   Statistics ViewStatistics(int which) const;
   QStringList StatisticsLines() const;
+  // Adds rows after the last, with their times and, while there is a second channel, its
+  // values. The range in view stays where it is, unless it ended at the last row: then it
+  // scrolls with the new rows, keeping its width (or stays the whole chart).
+  void AppendRows(const std::vector<double>& values, const std::vector<RecordTime>& times,
+                  const std::vector<double>& second_values);
   void SetDecimalSeparator(char separator) { separator_ = separator; }
 
   std::int64_t RowCount() const { return static_cast<std::int64_t>(values_.size()); }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "ui/chart_view_menu.h"
+#include "decoding/channel_values.h"
 #include "ui/program_icon.h"
 #include "ui/qt_paths.h"
 #include "ui/record_navigation.h"
@@ -98,6 +99,12 @@ void MainWindow::BuildMenus() {
   open_action_ = file_menu_->addAction(QStringLiteral("&Open"));
   open_action_->setObjectName(QStringLiteral("OpenAction"));
   open_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  receive_action_ = file_menu_->addAction(QStringLiteral("&Receive Live\u2026"));
+  receive_action_->setObjectName(QStringLiteral("ReceiveLiveAction"));
+  receive_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  stop_receiving_action_ = file_menu_->addAction(QStringLiteral("&Stop Receiving"));
+  stop_receiving_action_->setObjectName(QStringLiteral("StopReceivingAction"));
+  stop_receiving_action_->setEnabled(false);
   recent_menu_ = file_menu_->addMenu(QStringLiteral("&Recent Batches"));
   recent_menu_->setObjectName(QStringLiteral("RecentMenu"));
   connect(recent_menu_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
@@ -157,6 +164,12 @@ void MainWindow::ConnectMenus() {
   connect(chart_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { chart_menu_->popup(chart_->mapToGlobal(pos)); });
   connect(open_action_, &QAction::triggered, this, [this] { commands_->Open().OpenLogs(); });
+  connect(receive_action_, &QAction::triggered, this, [this] { commands_->Live().ReceiveLive(); });
+  connect(stop_receiving_action_, &QAction::triggered, this, [this] { commands_->Live().Stop(); });
+  connect(&commands_->Live(), &LiveReceiver::ReceivingChanged, this, [this](bool receiving) {
+    receive_action_->setEnabled(!receiving);
+    stop_receiving_action_->setEnabled(receiving);
+  });
   connect(write_report_action_, &QAction::triggered, this,
           [this] { commands_->Files().WriteReportFile(); });
   connect(write_mag_table_action_, &QAction::triggered, this,
@@ -287,6 +300,7 @@ PanelRow MainWindow::RowText(int ch) const {
 }
 
 void MainWindow::OnChartChoiceClicked(int ch) {
+  charted_channel_ = ch;
   chart_group_->setTitle(panel_.channel_names[Index(ch)]->text());
   chart_->SetCaption(panel_.channel_names[Index(ch)]->text(),
                      panel_.unit_labels[Index(ch)]->text());
@@ -308,6 +322,26 @@ void MainWindow::ChartChannel(int ch) {
   chart_->SetTimes(RecordTimes(decoder_));
   chart_->SetRows(decoder_.ChannelValues(ch));
   if (chart_view_ != nullptr) chart_view_->Refill();
+}
+
+void MainWindow::ExtendChart() {
+  const std::int64_t count = decoder_.RecordCount();
+  const std::int64_t charted = chart_->RowCount();
+  if (count < charted) {
+    ChartChannel(charted_channel_);
+    return;
+  }
+  const int second = chart_view_ != nullptr ? chart_view_->SecondChannel() : -1;
+  std::vector<double> added;
+  std::vector<double> second_added;
+  std::vector<RecordTime> times;
+  for (std::int64_t i = charted + 1; i <= count; ++i) {
+    const TelemetryRecord& record = decoder_.Records(i);
+    added.push_back(ChannelValue(record, charted_channel_));
+    if (second >= 0) second_added.push_back(ChannelValue(record, second));
+    times.push_back(record.time);
+  }
+  chart_->AppendRows(added, times, second_added);
 }
 
 void MainWindow::ShowStatus(const QString& text, const QString& details) {
@@ -431,6 +465,13 @@ void MainWindow::ShowInformation(std::string_view text) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // The live session ends first, its capture closed and its table written; while a table is
+  // being written from its records, the window waits for it.
+  if (commands_->Live().Receiving() && !commands_->Live().Stop()) {
+    event->ignore();
+    QTimer::singleShot(200, this, &QWidget::close);
+    return;
+  }
   commands_->Open().EndBatch();
   decoder_.AbandonRun();
   if (about_dialog_) about_dialog_->close();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 
+#include "decoding/channel_table.h"
 #include "program_info.h"
 #include "run/log_decoder.h"
 #include "ui/about_dialog.h"
@@ -67,14 +68,14 @@ class MainWindow : public QMainWindow, public WindowView {
   void SetRecordRange(int first, int last) override;
   void SelectChartChannel(int ch) override;
   ChannelChart& Chart() const override { return *chart_; }
+  void ExtendChart() override;
   QWidget* DialogParent() override { return this; }
 
   // Charts channel `ch` over records 1 to RecordCount of the decoder.
   void ChartChannel(int ch);
   // The chart's time axis, second channel and time zone.
   ChartViewMenu& ChartView() const { return *chart_view_; }
-  // Moves the scroll bar as the user would: the record there is shown.
-  void SetRecordPosition(int position);
+  void SetRecordPosition(int position) override;
 
   // Decodes `paths` as one batch, as Open would have for them, once the window's events are
   // next processed: for logs given on the command line or dropped on the window.
@@ -119,6 +120,9 @@ class MainWindow : public QMainWindow, public WindowView {
   QFrame* menu_rule_ = nullptr;
   QMenu* file_menu_ = nullptr;
   QAction* open_action_ = nullptr;
+  QAction* receive_action_ = nullptr;
+  QAction* stop_receiving_action_ = nullptr;
+  int charted_channel_ = channel::kBatteryVoltage;
   QMenu* recent_menu_ = nullptr;
   OpenHistory history_;
   QAction* exit_action_ = nullptr;

@@ -108,6 +108,11 @@ class OpenCommand : public DecodeRunListener {
   // The program is ending: the batch in progress starts no further file.
   void EndBatch() { ending_ = true; }
 
+  // A live session's records come from `file`, its capture or the followed log: the outputs
+  // are named after it. Once the session has ended, the queue holds it alone.
+  void SetCurrentFile(const QString& file) { current_file_ = file; }
+  void SetQueue(const QStringList& queue) { queue_ = queue; }
+
   const QStringList& Queue() const { return queue_; }
   const QString& CurrentFile() const { return current_file_; }
   bool BatchRunning() const { return batch_running_; }

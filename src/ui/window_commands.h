@@ -4,6 +4,8 @@
 #include "run/log_decoder.h"
 #include "ui/chart_commands.h"
 #include "ui/file_commands.h"
+#include "ui/live_dialog.h"
+#include "ui/live_receiver.h"
 #include "ui/open_command.h"
 #include "ui/record_view.h"
 #include "ui/window_view.h"
@@ -11,7 +13,7 @@
 namespace oribi2::ui {
 
 // The window's commands beyond its own: Open with the busy pointer, the record view, the
-// "TLM File" menu and the chart's context menu, with the real dialogs. Created once by the
+// "TLM File" menu, the chart's context menu and live reception, with the real dialogs. Created once by the
 // window, whose menu actions call them; adds the run listeners in their order (busy pointer
 // first, then the run-end refresh).
 class WindowCommands {
@@ -22,6 +24,7 @@ class WindowCommands {
   RecordView& View() { return view_; }
   FileCommands& Files() { return files_; }
   ChartCommands& Chart() { return chart_; }
+  LiveReceiver& Live() { return live_; }
 
  private:
   QtFileDialog dialog_;
@@ -30,6 +33,8 @@ class WindowCommands {
   RecordView view_;
   FileCommands files_;
   ChartCommands chart_;
+  QtLiveQuestion live_question_;
+  LiveReceiver live_;
 };
 
 }  // namespace oribi2::ui

@@ -47,11 +47,16 @@ class WindowView {
   // Enables the scroll bar over records `first` to `last`. A position outside them moves to
   // the nearest end without a change of record being reported.
   virtual void SetRecordRange(int first, int last) = 0;
+  // Moves the scroll bar as the user would: the record there is shown.
+  virtual void SetRecordPosition(int position) = 0;
 
   // As a click on channel `ch`'s chart button: the button chosen, the chart's group box named
   // after the channel, its value box highlighted and the channel charted.
   virtual void SelectChartChannel(int ch) = 0;
   virtual ChannelChart& Chart() const = 0;
+  // The chart takes the records added since it was filled, keeping the range in view unless
+  // that ended at the last record.
+  virtual void ExtendChart() = 0;
 
   // The parent of dialogs and message boxes.
   virtual QWidget* DialogParent() = 0;

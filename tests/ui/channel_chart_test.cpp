@@ -231,5 +231,41 @@ TEST(ReducePointsTest, KeepsEveryPeakAndDipInRecordOrder) {
   EXPECT_TRUE(seen.contains(static_cast<double>(high - values.begin() + 1)));
 }
 
+// Records arriving live: the range in view stays put unless it ended at the last record.
+TEST(ChannelChartTest, AppendedRowsKeepAZoomUnlessItEndedAtTheLastRow) {
+  struct Case {
+    const char* what;
+    double low, high;            // the range shown before 100 rows come after the first 1,000
+    double after_low, after_high;
+  };
+  const Case cases[] = {
+      {"whole chart", 0, 0, 1, 1100},
+      {"zoomed, ending at the last", 901, 1000, 1001, 1100},
+      {"zoomed in the middle", 401, 500, 401, 500},
+      {"zoomed at the start", 1, 100, 1, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::ChannelChart chart;
+    chart.resize(600, 300);
+    std::vector<double> values(1000);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>(i % 37);
+    chart.SetRows(values);
+    if (c.high > 0) chart.ShowRange(c.low, c.high);
+    chart.AppendRows(std::vector<double>(100, 5.0), std::vector<RecordTime>(100), {});
+    EXPECT_EQ(chart.RowCount(), 1100);
+    EXPECT_DOUBLE_EQ(chart.VisibleLow(), c.after_low);
+    EXPECT_DOUBLE_EQ(chart.VisibleHigh(), c.after_high);
+  }
+  // Few rows, each with room for its marker: the whole chart grows with them.
+  ui::ChannelChart chart;
+  chart.resize(600, 300);
+  chart.AppendRows({1.0}, {RecordTime()}, {});
+  chart.AppendRows({2.0, 3.0}, {RecordTime(), RecordTime()}, {});
+  EXPECT_EQ(chart.RowCount(), 3);
+  EXPECT_FALSE(chart.Zoomed());
+  EXPECT_DOUBLE_EQ(chart.VisibleHigh(), 3.5);
+}
+
 }  // namespace
 }  // namespace oribi2::testing

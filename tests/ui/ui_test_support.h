@@ -69,7 +69,9 @@ class TestView : public ui::WindowView {
   void SetRecordRange(int first, int last) override {
     position = std::clamp(position, first, last);
   }
+  void SetRecordPosition(int shown) override { position = shown; }
   void SelectChartChannel(int ch) override { chart_channel = ch; }
+  void ExtendChart() override {}
   ui::ChannelChart& Chart() const override { return chart; }
   QWidget* DialogParent() override { return nullptr; }
 
