@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstddef>
+#include <cstdlib>
 #include <thread>
 
 #ifdef _WIN32
@@ -58,13 +59,17 @@ void RemoveAll() {
   }
 }
 
-extern "C" void OnInterrupt(int signal_number) {
-  // A file being made on another thread is registered in a moment; this thread cannot be the
-  // one making it, since the signals wait there meanwhile.
+// A file being made on another thread is registered in a moment; this thread cannot be the
+// one making it, since the signals wait there meanwhile.
+void RemoveAllOnceHeldFilesAreRegistered() {
   g_ending.store(1);
   while (g_holding.load() != 0) {
   }
   RemoveAll();
+}
+
+extern "C" void OnInterrupt(int signal_number) {
+  RemoveAllOnceHeldFilesAreRegistered();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
@@ -87,6 +92,11 @@ void Install(int signal_number) {
 
 void InstallInterruptCleanup() {
   for (const int s : kSignals) Install(s);
+}
+
+void EndWithCleanup(int status) {
+  RemoveAllOnceHeldFilesAreRegistered();
+  std::_Exit(status);
 }
 
 InterruptionsHeld::InterruptionsHeld() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "exports/display_text.h"
 #include "loggen/log_generator.h"
@@ -105,21 +106,122 @@ TEST_F(BatchToolTest, UsageErrors) {
     std::string message;
   } cases[] = {
       {{}, "no log given"},
-      {{"--bogus", log}, "unknown option --bogus"},
-      {{"--report"}, "--report needs a value"},
+      {{"--bogus", log}, "unknown option '--bogus'"},
+      {{"--report"}, "option '--report' needs a value"},
       {{"--report", "x", log}, "--report needs a record number"},
       {{"--report", "0", log}, "--report needs a record number"},
       {{"--report", "3x", log}, "--report needs a record number"},
       {{"--decimal-separator", "ab", log}, "--decimal-separator needs one character of one byte"},
       {{"--dedupe", log}, "--dedupe needs --export"},
-      {{log, "--export"}, "--export needs a file"},
+      {{log, "--export"}, "option '--export' needs a value"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), kExitUsage) << c.message;
     EXPECT_NE(err_.str().find(c.message), std::string::npos) << err_.str();
-    EXPECT_NE(err_.str().find("usage: oribi2-batch"), std::string::npos);
+    EXPECT_NE(err_.str().find("\nTry 'oribi2-batch --help'.\n"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "a.csv")) << c.message;
   }
+}
+
+// Each command line with its status and the first line it writes to standard error ("" for
+// none); {log} stands for a log of one beacon. A usage error takes exactly two lines.
+TEST_F(BatchToolTest, CommandLines) {
+  const std::string log = MakeLog("a.kss", 1);
+  const std::string summary = log + ": 1 records appended";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string first_error_line;
+  } cases[] = {
+      {{}, kExitUsage, "oribi2-batch: no log given"},
+      {{"--bogus", "{log}"}, kExitUsage, "oribi2-batch: unknown option '--bogus'"},
+      {{"--bogus=1", "{log}"}, kExitUsage, "oribi2-batch: unknown option '--bogus'"},
+      {{"-x", "{log}"}, kExitUsage, "oribi2-batch: unknown option '-x'"},
+      {{"-hx"}, kExitUsage, "oribi2-batch: unknown option '-x'"},
+      {{"--help", "--bogus"}, kExitUsage, "oribi2-batch: unknown option '--bogus'"},
+      {{"--rep", "1", "{log}"}, kExitUsage, "oribi2-batch: unknown option '--rep'"},
+      {{"--\x1b[2J", "{log}"}, kExitUsage, "oribi2-batch: unknown option '--\\x1b[2J'"},
+      {{"--mag=yes", "{log}"}, kExitUsage, "oribi2-batch: option '--mag' takes no value"},
+      {{"{log}", "--report"}, kExitUsage, "oribi2-batch: option '--report' needs a value"},
+      {{"--report=", "{log}"}, kExitUsage,
+       "oribi2-batch: --report needs a record number of 1 or more, not \"\""},
+      {{"--report=2x", "{log}"}, kExitUsage,
+       "oribi2-batch: --report needs a record number of 1 or more, not \"2x\""},
+      {{"--decimal-separator", "-", "{log}"}, kExitUsage,
+       "oribi2-batch: --decimal-separator cannot be a sign, not \"-\""},
+      {{"--export=", "{log}"}, kExitUsage, "oribi2-batch: --export needs a file"},
+      {{"--dedupe", "{log}"}, kExitUsage, "oribi2-batch: --dedupe needs --export"},
+      {{"-"}, kExitUsage,
+       "oribi2-batch: standard input ('-') has no folder for its table: give --no-tables"},
+      {{"--no-tables", "-", "-"}, kExitUsage,
+       "oribi2-batch: standard input ('-') can be read once only"},
+      {{"--no-tables", "--mag", "{log}", "-"}, kExitUsage,
+       "oribi2-batch: --mag writes beside the last log, and standard input ('-') has no folder"},
+      {{"--no-tables", "--report=1", "-"}, kExitUsage,
+       "oribi2-batch: --report writes beside the last log, and standard input ('-') has no "
+       "folder"},
+      {{"-h"}, kExitOk, ""},
+      {{"-V", "{log}"}, kExitOk, ""},
+      {{"-hV"}, kExitOk, ""},
+      {{"{log}", "--report=1"}, kExitOk, ""},
+      {{"--report", "1", "--decimal-separator=,", "{log}"}, kExitOk, ""},
+      {{"--export", "-", "--no-tables", "{log}"}, kExitOk, summary},
+      {{"--", "--mag"}, kExitFailed, "oribi2-batch: --mag: cannot open: "},
+      {{"--no-tables", "--", "-"}, kExitOk, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    std::string shown;
+    for (std::string& a : args) {
+      if (a == "{log}") a = log;
+      shown.append(" ").append(a);
+    }
+    SCOPED_TRACE(shown);
+    std::FILE* no_input = std::tmpfile();
+    ASSERT_NE(no_input, nullptr);
+    out_.str("");
+    err_.str("");
+    EXPECT_EQ(RunBatchTool(args, out_, err_, &clock_, no_input), c.status);
+    std::fclose(no_input);
+    const std::string err = err_.str();
+    const std::string first = err.substr(0, err.find('\n'));
+    if (c.first_error_line.empty()) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(first.rfind(c.first_error_line, 0), 0u) << err;
+    }
+    if (c.status == kExitUsage) {
+      EXPECT_EQ(err, first + "\nTry 'oribi2-batch --help'.\n");
+      EXPECT_EQ(out_.str(), "");
+    }
+  }
+}
+
+// "-" read from a pipe: the same records, in the same order, as the file gives.
+TEST_F(BatchToolTest, StandardInputFromAPipeGivesTheFilesRecords) {
+  // More than a pipe holds, so that reading and writing take turns.
+  const std::string log = MakeLog("pass.kss", 2000, /*awkward=*/true);
+  const std::string bytes = testing::ReadFile(log);
+  ASSERT_EQ(Run({"--no-tables", "--export=-", log}), kExitOk) << err_.str();
+  const std::string from_file = out_.str();
+  const std::string file_summary = err_.str();
+
+  testing::Pipe pipe;
+  std::thread writer([&] { pipe.WriteAllAndClose(bytes); });
+  out_.str("");
+  err_.str("");
+  const int status = RunBatchTool({"--no-tables", "--export", "-", "-"}, out_, err_, &clock_,
+                                  pipe.ReadEnd());
+  writer.join();
+  EXPECT_EQ(status, kExitOk) << err_.str();
+  // The log's field names "-", the rest of each line is the file's.
+  std::string expected = from_file;
+  for (std::size_t at = 0; (at = expected.find(",pass.kss,", at)) != std::string::npos;) {
+    expected.replace(at, 10, ",-,");
+  }
+  EXPECT_EQ(out_.str(), expected);
+  EXPECT_EQ(err_.str(), std::string("-").append(file_summary, log.size()));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "pass.csv"));
 }
 
 TEST_F(BatchToolTest, VersionIsPrintedWithoutDecoding) {
