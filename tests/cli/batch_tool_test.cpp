@@ -563,7 +563,7 @@ TEST_F(BatchToolTest, NamesKeepToOneLineOfUtf8) {
 
 TEST_F(AnalysisExportTest, HelpDocumentsTheOptions) {
   ASSERT_EQ(Run({"--help"}), kExitOk);
-  for (const char* option : {"--export FILE", "--dedupe", "--no-tables"}) {
+  for (const char* option : {"--export=FILE", "--dedupe", "--no-tables"}) {
     EXPECT_NE(out_.str().find(option), std::string::npos) << option;
   }
 }
