@@ -29,9 +29,18 @@ class BatchToolTest : public ::testing::Test {
     options.other_stations = true;
     options.awkward = awkward;
     loggen::PassSummary summary;
-    testing::WriteFile(dir_ / name, loggen::GeneratePass(options, &summary));
+    testing::WriteFile(dir_.path() / Path(name), loggen::GeneratePass(options, &summary));
     accepted_ = summary.beacons_accepted;
-    return (dir_ / name).string();
+    return Utf8(dir_.path() / Path(name));
+  }
+
+  // Names as the tool takes and prints them: UTF-8 on Windows, bytes elsewhere.
+  static std::filesystem::path Path(const std::string& name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+  }
+  static std::string Utf8(const std::filesystem::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
   }
 
   int Run(std::vector<std::string> args) {
@@ -327,7 +336,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"a.kss", "beacons"}, {"b.kss", "beacons"}, {"b.csv", "link:a.kss"}},
                      {"a.kss", "b.kss"},
                      {"b.csv"},
-                     false},
+                     false}),
+    [](const auto& info) { return info.param.name; });
+
+// Symbolic links: Windows makes them only with a privilege, and Wine, where the Windows build
+// is tested, not at all; the hard link above tests the Windows file identity.
+#ifndef _WIN32
+INSTANTIATE_TEST_SUITE_P(
+    Links, LogClashTest,
+    ::testing::Values(
         LogClashCase{"SymbolicLinkToALog",
                      {{"a.kss", "beacons"}, {"b.kss", "beacons"}, {"b.csv", "symlink:a.kss"}},
                      {"b.kss", "a.kss"},
@@ -345,6 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"a.csv"},
                      true}),
     [](const auto& info) { return info.param.name; });
+#endif
 
 TEST_F(BatchToolTest, AnOutputNotWrittenMakesTheStatusOne) {
   const std::string log = MakeLog("p.kss", 3);
@@ -521,19 +539,24 @@ TEST_F(BatchToolTest, NamesKeepToOneLineOfUtf8) {
     std::string name;
     std::string printed;
   } cases[] = {
+  // Windows names are UTF-16 without the C0 controls: the C1 controls and the separators are
+  // what can be in them; a name printed on the console is the next test's part.
+#ifndef _WIN32
       {"pass\n2\x1b.kss", "pass\\n2\\x1b.kss"},
       {"gone\r.kss", "gone\\r.kss"},
+      {"lone\x9B" "2J.kss", "lone\\x9b2J.kss"},
+      {"M\xFCnchen.kss", "M\\xfcnchen.kss"},
+#endif
       {"nel\xC2\x85.kss", "nel\\xc2\\x85.kss"},
       {"csi\xC2\x9B" "2J.kss", "csi\\xc2\\x9b2J.kss"},
       {"line\xE2\x80\xA8sep.kss", "line\\xe2\\x80\\xa8sep.kss"},
-      {"lone\x9B" "2J.kss", "lone\\x9b2J.kss"},
-      {"M\xFCnchen.kss", "M\\xfcnchen.kss"},
+      {"M\xC3\xBCnchen.kss", "M\xC3\xBCnchen.kss"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.printed);
     const std::string log = MakeLog(c.name, 2);
-    const std::string missing = (dir_ / ("x" + c.name)).string();
-    const std::string all = (dir_ / "all.csv").string();
+    const std::string missing = Utf8(dir_.path() / Path("x" + c.name));
+    const std::string all = Utf8(dir_ / "all.csv");
     EXPECT_EQ(Run({"--export", all, log, missing}), kExitFailed);
     // What a reader splitting at every kind of line end sees.
     for (const std::string& text : {out_.str(), err_.str()}) {
@@ -545,19 +568,25 @@ TEST_F(BatchToolTest, NamesKeepToOneLineOfUtf8) {
     }
     const std::string out = out_.str();
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
-    EXPECT_EQ(out_.str().rfind(dir_.path().string() + "/" + c.printed + ": 2 records appended", 0),
+    EXPECT_EQ(out_.str().rfind(Utf8(dir_.path() / Path(c.printed)) + ": 2 records appended", 0),
               0u)
         << out_.str();
     EXPECT_NE(err_.str().find("x" + c.printed + ": cannot open: "), std::string::npos)
         << err_.str();
-    std::filesystem::remove(log);
+    std::filesystem::remove(Path(log));
   }
   // The analysis table names a log in UTF-8, its other bytes escaped as they are printed.
+#ifdef _WIN32
+  const std::string log = MakeLog("M\xC3\xBCnchen, Nord.kss", 1);
+  const std::string expected = ",\"M\xC3\xBCnchen, Nord.kss\",";
+#else
   const std::string log = MakeLog("M\xFCnchen, Nord.kss", 1);
-  const std::string all = (dir_ / "all.csv").string();
+  const std::string expected = ",\"M\\xfcnchen, Nord.kss\",";
+#endif
+  const std::string all = Utf8(dir_ / "all.csv");
   ASSERT_EQ(Run({"--export", all, log}), kExitOk) << err_.str();
   const std::string table = testing::ReadFile(all);
-  EXPECT_NE(table.find(",\"M\\xfcnchen, Nord.kss\","), std::string::npos) << table;
+  EXPECT_NE(table.find(expected), std::string::npos) << table;
   EXPECT_EQ(EscapeInvalidUtf8(table), table);
 }
 
