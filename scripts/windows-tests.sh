@@ -25,7 +25,8 @@ WINEPREFIX=${WINEPREFIX:-$(pwd)/$build/wineprefix}
 WINEDEBUG=-all
 export WINEPREFIX WINEDEBUG
 mkdir -p "$WINEPREFIX"
-/usr/lib/wine/wineserver -p
+# (A server already running for this prefix, say from an earlier run, serves as well.)
+/usr/lib/wine/wineserver -p 2>/dev/null || true
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 # The prefix's services start with the first program and keep its output open: started here,
 # on their own, so that no test program's output stays open after the program has ended.

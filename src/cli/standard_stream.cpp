@@ -7,10 +7,11 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <windows.h>
+// After windows.h, which it needs.
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -107,7 +108,15 @@ bool StandardStreamBuffer::WriteOut(const char* data, std::size_t size) {
 #endif
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
-      if (errno == EPIPE && on_broken_pipe_ != nullptr) on_broken_pipe_();
+#ifdef _WIN32
+      const DWORD reason = GetLastError();
+      // The library calls most of these EINVAL.
+      const bool broken = reason == ERROR_BROKEN_PIPE || reason == ERROR_NO_DATA ||
+                          reason == ERROR_PIPE_NOT_CONNECTED || errno == EPIPE;
+#else
+      const bool broken = errno == EPIPE;
+#endif
+      if (broken && on_broken_pipe_ != nullptr) on_broken_pipe_();
       return false;
     }
     data += written;

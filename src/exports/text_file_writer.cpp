@@ -122,6 +122,11 @@ void RemoveFile(const fs::path& path) {
 // the new one, whole, also after a power loss.
 std::error_code Replace(const fs::path& temp, const fs::path& target) {
 #ifdef _WIN32
+  // Windows refuses to replace a read-only file; asked first, so that every system says so.
+  const DWORD attributes = GetFileAttributesW(WholePath(target).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return std::make_error_code(std::errc::permission_denied);
+  }
   if (!MoveFileExW(WholePath(temp).c_str(), WholePath(target).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return WindowsError(GetLastError());
