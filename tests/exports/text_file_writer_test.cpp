@@ -67,9 +67,16 @@ TEST_F(TextFileWriterTest, TargetChangesOnlyAtCommit) {
   EXPECT_TRUE(Others("pass.csv").empty());
 }
 
-// A name as long as the system allows is written like any other.
+// A name as long as the system allows is written like any other. On Windows that is the
+// whole path, MAX_PATH less its end; the temporary name beside it is longer still.
 TEST_F(TextFileWriterTest, LongestFileName) {
+#ifdef _WIN32
+  const std::size_t room = 259 - dir_.path().native().size() - 1 - 4;
+  const fs::path target = dir_ / (std::string(room, 'p') + ".csv");
+  ASSERT_EQ(target.native().size(), 259u);
+#else
   const fs::path target = dir_ / (std::string(251, 'p') + ".csv");
+#endif
   {
     TextFileWriter out(target, logs_);
     out.WriteLine("line");
