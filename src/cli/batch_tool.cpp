@@ -47,7 +47,15 @@ constexpr std::string_view kUsage =
     "  --no-tables              write no table beside each log (--export, --mag and --report\n"
     "                           still work): a long mission then takes time in proportion to\n"
     "                           its records; needed for standard input, which has no folder\n"
-    "  --receive SOURCE         receive beacons live instead (--receive --help says more)\n"
+    "  --receive=SOURCE         receive beacons live instead of reading logs, until SIGINT\n"
+    "                           or SIGTERM, printing one line per beacon. SOURCE is\n"
+    "                           tcp:HOST:PORT (a KISS TNC over TCP, e.g. tcp:localhost:8001),\n"
+    "                           serial:DEVICE:BAUD (a KISS TNC on a serial line) or file:LOG\n"
+    "                           (a growing log, followed); at the end the capture's (or the\n"
+    "                           followed log's) table is written beside it, and --export,\n"
+    "                           --mag and --report are named after it\n"
+    "  --capture-dir=DIR        with a TNC, capture every byte from it in DIR, in a new log\n"
+    "                           named after the source and the UTC start\n"
     "  -h, --help               show this text\n"
     "  -V, --version            show the version\n"
     "  --                       every argument after it is a log\n"
@@ -59,7 +67,18 @@ constexpr std::string_view kUsage =
 
 constexpr std::string_view kTryHelp = "Try 'oribi2-batch --help'.\n";
 
-enum OptionId { kHelp, kVersion, kMag, kReport, kSeparator, kExport, kDedupe, kNoTables };
+enum OptionId {
+  kHelp,
+  kVersion,
+  kMag,
+  kReport,
+  kSeparator,
+  kExport,
+  kDedupe,
+  kNoTables,
+  kReceive,
+  kCaptureDir
+};
 
 constexpr OptionSpec kOptions[] = {
     {kHelp, "help", 'h', false},
@@ -70,6 +89,8 @@ constexpr OptionSpec kOptions[] = {
     {kExport, "export", 0, true},
     {kDedupe, "dedupe", 0, false},
     {kNoTables, "no-tables", 0, false},
+    {kReceive, "receive", 0, true},
+    {kCaptureDir, "capture-dir", 0, true},
 };
 
 struct Options {
@@ -82,6 +103,8 @@ struct Options {
   std::optional<std::int64_t> report;
   char separator = 0;
   std::vector<std::string> logs;
+  std::optional<std::string> receive;
+  std::optional<std::string> capture_dir;
 };
 
 bool IsStandardStream(std::string_view name) { return name == kStandardStreamName; }
@@ -99,6 +122,23 @@ std::string SeparatorProblem(const std::string& v) {
     return "needs a printable character";
   }
   return "";
+}
+
+// Arguments are UTF-8 on Windows (and bytes elsewhere, taken as they are).
+std::filesystem::path PathOf(const std::string& arg) {
+  return std::filesystem::path(std::u8string(arg.begin(), arg.end()));
+}
+
+ReceiveOptions ReceiveOptionsOf(const Options& options) {
+  ReceiveOptions receive;
+  receive.source = options.receive.value_or("");
+  if (options.capture_dir) receive.capture_dir = PathOf(*options.capture_dir);
+  receive.export_file = options.export_file;
+  receive.report = options.report;
+  receive.mag = options.mag;
+  receive.no_tables = options.no_tables;
+  receive.separator = options.separator;
+  return receive;
 }
 
 // Fills `options`; returns an error text for a usage error, "" when all is well.
@@ -142,10 +182,25 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
         }
         options.separator = v[0];
         break;
+      case kReceive:
+        options.receive = v;
+        break;
+      case kCaptureDir:
+        if (v.empty()) return "--capture-dir needs a folder";
+        options.capture_dir = v;
+        break;
     }
   }
   options.logs = std::move(line.operands);
   if (options.help || options.version) return "";
+  if (options.receive) {
+    if (!options.logs.empty()) {
+      return "a live session reads no logs: " + EscapeControls(options.logs.front());
+    }
+    if (options.dedupe) return "--dedupe is for a batch of logs, not --receive";
+    return ReceiveUsageProblem(ReceiveOptionsOf(options));
+  }
+  if (options.capture_dir) return "--capture-dir needs --receive";
   if (options.logs.empty()) return "no log given";
   if (options.dedupe && !options.export_file) return "--dedupe needs --export";
   const auto in = std::count_if(options.logs.begin(), options.logs.end(), IsStandardStream);
@@ -158,11 +213,6 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
            " writes beside the last log, and standard input ('-') has no folder";
   }
   return "";
-}
-
-// Arguments are UTF-8 on Windows (and bytes elsewhere, taken as they are).
-std::filesystem::path PathOf(const std::string& arg) {
-  return std::filesystem::path(std::u8string(arg.begin(), arg.end()));
 }
 
 std::string Name(const std::filesystem::path& path) {
@@ -197,7 +247,6 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     err.flush();
     return (out.fail() || err.fail()) && status == kExitOk ? kExitFailed : status;
   };
-  if (IsReceiveCommand(args)) return finish(RunReceive(args, out, err, time));
   Options options;
   if (const std::string usage_error = ParseArgs(args, options); !usage_error.empty()) {
     err << "oribi2-batch: " << usage_error << "\n" << kTryHelp;
@@ -212,6 +261,7 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     out << "oribi2-batch " << kProgramVersion << "\n";
     return finish(kExitOk);
   }
+  if (options.receive) return finish(RunReceive(ReceiveOptionsOf(options), out, err, time));
   char separator = options.separator;
   if (separator == 0) {
     const LocaleSeparator locale = SystemDecimalSeparator();

@@ -169,6 +169,24 @@ TEST_F(BatchToolTest, CommandLines) {
       {{"--no-tables", "--report=1", "-"}, kExitUsage,
        "oribi2-batch: --report writes beside the last log, and standard input ('-') has no "
        "folder"},
+      {{"--receive"}, kExitUsage, "oribi2-batch: option '--receive' needs a value"},
+      {{"--receive="}, kExitUsage,
+       "oribi2-batch: a source is tcp:HOST:PORT, serial:DEVICE:BAUD or file:LOG"},
+      {{"--receive=tcp:localhost"}, kExitUsage, "oribi2-batch: tcp: needs HOST:PORT"},
+      {{"--receive", "serial:/dev/ttyS0:fast"}, kExitUsage,
+       "oribi2-batch: serial: needs a baud rate"},
+      {{"--receive=tcp:127.0.0.1:1"}, kExitUsage,
+       "oribi2-batch: --capture-dir is needed: every byte from a TNC is captured"},
+      {{"--receive=tcp:127.0.0.1:1", "--capture-dir="}, kExitUsage,
+       "oribi2-batch: --capture-dir needs a folder"},
+      {{"--receive=tcp:127.0.0.1:1", "--capture-dir", ".", "{log}"}, kExitUsage,
+       "oribi2-batch: a live session reads no logs: "},
+      {{"--receive=tcp:127.0.0.1:1", "--capture-dir=.", "--report=0"}, kExitUsage,
+       "oribi2-batch: --report needs a record number of 1 or more, not \"0\""},
+      {{"--receive=tcp:127.0.0.1:1", "--capture-dir=.", "--export=x", "--dedupe"}, kExitUsage,
+       "oribi2-batch: --dedupe is for a batch of logs, not --receive"},
+      {{"--capture-dir=.", "{log}"}, kExitUsage, "oribi2-batch: --capture-dir needs --receive"},
+      {{"--receive=tcp:127.0.0.1:1", "--capture-dir={log}"}, kExitFailed, "oribi2-batch: "},
       {{"-h"}, kExitOk, ""},
       {{"-V", "{log}"}, kExitOk, ""},
       {{"-hV"}, kExitOk, ""},
@@ -183,6 +201,7 @@ TEST_F(BatchToolTest, CommandLines) {
     std::string shown;
     for (std::string& a : args) {
       if (a == "{log}") a = log;
+      if (a == "--capture-dir={log}") a = "--capture-dir=" + log;  // a file, not a folder
       shown.append(" ").append(a);
     }
     SCOPED_TRACE(shown);
