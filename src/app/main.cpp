@@ -36,7 +36,11 @@ std::optional<int> AnswerOnTerminal(int argc, char* argv[], QStringList& logs) {
                                               "the window shows, as if chosen with Open."),
                                QStringLiteral("[logs...]"));
   const QCommandLineOption help = parser.addHelpOption();
-  const QCommandLineOption version = parser.addVersionOption();
+  // -V as the batch tool has it; -v, Qt's own, still works.
+  const QCommandLineOption version(
+      {QStringLiteral("V"), QStringLiteral("v"), QStringLiteral("version")},
+      QStringLiteral("Displays version information."));
+  parser.addOption(version);
   const bool parsed = parser.parse(arguments);
   if (parsed && parser.isSet(help)) {
     // Without an application object the parser cannot know the program's name.
@@ -54,7 +58,8 @@ std::optional<int> AnswerOnTerminal(int argc, char* argv[], QStringList& logs) {
     return 0;
   }
   if (!parsed) {
-    std::fputs((parser.errorText() + QStringLiteral("\nTry 'oribi2-decoder --help'.\n"))
+    std::fputs((QStringLiteral("oribi2-decoder: ") + parser.errorText() +
+                QStringLiteral("\nTry 'oribi2-decoder --help'.\n"))
                    .toLocal8Bit()
                    .constData(),
                stderr);

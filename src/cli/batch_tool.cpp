@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/batch_tool.h"
 
+#include <algorithm>
 #include <charconv>
 #include <new>
 #include <optional>
 #include <ostream>
 
+#include "cli/command_line.h"
 #include "decoding/channel_table.h"
 #include "decoding/channel_values.h"
 #include "exports/analysis_table.h"
+#include "exports/batch_logs.h"
 #include "exports/display_text.h"
 #include "exports/mag_table.h"
 #include "exports/number_text.h"
@@ -24,31 +27,71 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: oribi2-batch [options] LOG...\n"
     "Decodes the logs as one batch, in the order given, and writes the telemetry table\n"
-    "beside each log (its name cut at the first '.', then \".csv\").\n"
+    "beside each log (its name cut at the first '.', then \".csv\"). A LOG of '-' is\n"
+    "standard input.\n"
     "\n"
     "options:\n"
     "  --mag                    write the magnetometer table of all records (\"_mag.csv\"\n"
     "                           beside the last log)\n"
-    "  --report N               write the TLM report of record N (\".tlm\" beside the last log)\n"
-    "  --decimal-separator C    decimal separator of every number (default: the locale's):\n"
+    "  --report=N               write the TLM report of record N (\".tlm\" beside the last log)\n"
+    "  --decimal-separator=C    decimal separator of every number (default: the locale's):\n"
     "                           one printable character other than ';', '+', '-', a digit\n"
     "                           or white space\n"
-    "  --export FILE            write the analysis table of the whole batch to FILE: CSV with\n"
-    "                           ',' and '.', one line per record with its UTC time, log, frame\n"
-    "                           offset, first record of the same beacon and all 31 channels\n"
-    "                           with their units\n"
+    "  --export=FILE            write the analysis table of the whole batch to FILE ('-':\n"
+    "                           standard output, the summaries then go to standard error):\n"
+    "                           CSV with ',' and '.', one line per record with its UTC time,\n"
+    "                           log, frame offset, first record of the same beacon and all 31\n"
+    "                           channels with their units\n"
     "  --dedupe                 leave a beacon already in the analysis table out of it (the\n"
     "                           first copy stays); needs --export\n"
     "  --no-tables              write no table beside each log (--export, --mag and --report\n"
     "                           still work): a long mission then takes time in proportion to\n"
-    "                           its records\n"
-    "  --receive SOURCE         receive beacons live instead (--receive --help says more)\n"
-    "  --help                   show this text\n"
-    "  --version                show the version\n"
+    "                           its records; needed for standard input, which has no folder\n"
+    "  --receive=SOURCE         receive beacons live instead of reading logs, until SIGINT\n"
+    "                           or SIGTERM, printing one line per beacon. SOURCE is\n"
+    "                           tcp:HOST:PORT (a KISS TNC over TCP, e.g. tcp:localhost:8001),\n"
+    "                           serial:DEVICE:BAUD (a KISS TNC on a serial line) or file:LOG\n"
+    "                           (a growing log, followed); at the end the capture's (or the\n"
+    "                           followed log's) table is written beside it, and --export,\n"
+    "                           --mag and --report are named after it\n"
+    "  --capture-dir=DIR        with a TNC, capture every byte from it in DIR, in a new log\n"
+    "                           named after the source and the UTC start\n"
+    "  -h, --help               show this text\n"
+    "  -V, --version            show the version\n"
+    "  --                       every argument after it is a log\n"
+    "An option's value follows its name after '=' or as the next argument.\n"
     "\n"
     "exit status: 0 every run ended normally and every output was written; 1 a run failed,\n"
     "an output was not written, or standard output or error could not be written; 2 usage\n"
-    "error\n";
+    "error; 141 standard output's reader went away (a broken pipe)\n";
+
+constexpr std::string_view kTryHelp = "Try 'oribi2-batch --help'.\n";
+
+enum OptionId {
+  kHelp,
+  kVersion,
+  kMag,
+  kReport,
+  kSeparator,
+  kExport,
+  kDedupe,
+  kNoTables,
+  kReceive,
+  kCaptureDir
+};
+
+constexpr OptionSpec kOptions[] = {
+    {kHelp, "help", 'h', false},
+    {kVersion, "version", 'V', false},
+    {kMag, "mag", 0, false},
+    {kReport, "report", 0, true},
+    {kSeparator, "decimal-separator", 0, true},
+    {kExport, "export", 0, true},
+    {kDedupe, "dedupe", 0, false},
+    {kNoTables, "no-tables", 0, false},
+    {kReceive, "receive", 0, true},
+    {kCaptureDir, "capture-dir", 0, true},
+};
 
 struct Options {
   bool help = false;
@@ -60,7 +103,11 @@ struct Options {
   std::optional<std::int64_t> report;
   char separator = 0;
   std::vector<std::string> logs;
+  std::optional<std::string> receive;
+  std::optional<std::string> capture_dir;
 };
+
+bool IsStandardStream(std::string_view name) { return name == kStandardStreamName; }
 
 // Why `v` cannot separate the decimals, "" when it can. A separator must not be taken for a
 // field separator, a digit, a sign or the end of a field.
@@ -77,50 +124,94 @@ std::string SeparatorProblem(const std::string& v) {
   return "";
 }
 
+// Arguments are UTF-8 on Windows (and bytes elsewhere, taken as they are).
+std::filesystem::path PathOf(const std::string& arg) {
+  return std::filesystem::path(std::u8string(arg.begin(), arg.end()));
+}
+
+ReceiveOptions ReceiveOptionsOf(const Options& options) {
+  ReceiveOptions receive;
+  receive.source = options.receive.value_or("");
+  if (options.capture_dir) receive.capture_dir = PathOf(*options.capture_dir);
+  receive.export_file = options.export_file;
+  receive.report = options.report;
+  receive.mag = options.mag;
+  receive.no_tables = options.no_tables;
+  receive.separator = options.separator;
+  return receive;
+}
+
 // Fills `options`; returns an error text for a usage error, "" when all is well.
 std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
-  bool only_logs = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (only_logs || a.empty() || a[0] != '-' || a == "-") {
-      options.logs.push_back(a);
-    } else if (a == "--") {
-      only_logs = true;
-    } else if (a == "--help" || a == "-h") {
-      options.help = true;
-    } else if (a == "--version") {
-      options.version = true;
-    } else if (a == "--mag") {
-      options.mag = true;
-    } else if (a == "--dedupe") {
-      options.dedupe = true;
-    } else if (a == "--no-tables") {
-      options.no_tables = true;
-    } else if (a == "--export") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return a + " needs a file";
-      options.export_file = args[++i];
-    } else if (a == "--report" || a == "--decimal-separator") {
-      if (i + 1 >= args.size()) return a + " needs a value";
-      const std::string& v = args[++i];
-      if (a == "--report") {
+  CommandLine line = ParseCommandLine(args, kOptions);
+  if (!line.error.empty()) return line.error;
+  for (const GivenOption& o : line.options) {
+    const std::string& v = o.value;
+    switch (o.id) {
+      case kHelp:
+        options.help = true;
+        break;
+      case kVersion:
+        options.version = true;
+        break;
+      case kMag:
+        options.mag = true;
+        break;
+      case kDedupe:
+        options.dedupe = true;
+        break;
+      case kNoTables:
+        options.no_tables = true;
+        break;
+      case kExport:
+        if (v.empty()) return "--export needs a file";
+        options.export_file = v;
+        break;
+      case kReport: {
         std::int64_t n = 0;
         const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
         if (ec != std::errc() || ptr != v.data() + v.size() || n < 1) {
           return "--report needs a record number of 1 or more, not \"" + EscapeControls(v) + "\"";
         }
         options.report = n;
-      } else {
+        break;
+      }
+      case kSeparator:
         if (const std::string problem = SeparatorProblem(v); !problem.empty()) {
           return "--decimal-separator " + problem + ", not \"" + EscapeControls(v) + "\"";
         }
         options.separator = v[0];
-      }
-    } else {
-      return "unknown option " + EscapeControls(a);
+        break;
+      case kReceive:
+        options.receive = v;
+        break;
+      case kCaptureDir:
+        if (v.empty()) return "--capture-dir needs a folder";
+        options.capture_dir = v;
+        break;
     }
   }
-  if (!options.help && !options.version && options.logs.empty()) return "no log given";
+  options.logs = std::move(line.operands);
+  if (options.help || options.version) return "";
+  if (options.receive) {
+    if (!options.logs.empty()) {
+      return "a live session reads no logs: " + EscapeControls(options.logs.front());
+    }
+    if (options.dedupe) return "--dedupe is for a batch of logs, not --receive";
+    return ReceiveUsageProblem(ReceiveOptionsOf(options));
+  }
+  if (options.capture_dir) return "--capture-dir needs --receive";
+  if (options.logs.empty()) return "no log given";
   if (options.dedupe && !options.export_file) return "--dedupe needs --export";
+  const auto in = std::count_if(options.logs.begin(), options.logs.end(), IsStandardStream);
+  if (in > 1) return "standard input ('-') can be read once only";
+  if (in == 1 && !options.no_tables) {
+    return "standard input ('-') has no folder for its table: give --no-tables";
+  }
+  if (IsStandardStream(options.logs.back()) && (options.mag || options.report)) {
+    return std::string(options.mag ? "--mag" : "--report") +
+           " writes beside the last log, and standard input ('-') has no folder";
+  }
   return "";
 }
 
@@ -148,7 +239,7 @@ void PrintFailures(std::ostream& err, const RunReport& run) {
 }  // namespace
 
 int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 TimeSource* time) {
+                 TimeSource* time, std::FILE* in) {
   // Whatever went well, output that could not be written is a failure.
   auto finish = [&](int status) {
     out.flush();
@@ -156,10 +247,10 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     err.flush();
     return (out.fail() || err.fail()) && status == kExitOk ? kExitFailed : status;
   };
-  if (IsReceiveCommand(args)) return finish(RunReceive(args, out, err, time));
   Options options;
   if (const std::string usage_error = ParseArgs(args, options); !usage_error.empty()) {
-    err << "oribi2-batch: " << usage_error << "\n" << kUsage;
+    err << "oribi2-batch: " << usage_error << "\n" << kTryHelp;
+    err.flush();
     return kExitUsage;
   }
   if (options.help) {
@@ -170,6 +261,7 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     out << "oribi2-batch " << kProgramVersion << "\n";
     return finish(kExitOk);
   }
+  if (options.receive) return finish(RunReceive(ReceiveOptionsOf(options), out, err, time));
   char separator = options.separator;
   if (separator == 0) {
     const LocaleSeparator locale = SystemDecimalSeparator();
@@ -180,18 +272,31 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     }
   }
 
+  const bool export_out = options.export_file && IsStandardStream(*options.export_file);
+  // Standard output holds the table alone then.
+  std::ostream& summaries = export_out ? err : out;
+
   LogDecoder decoder(time);
   decoder.SetDecimalSeparator(separator);
   decoder.WriteTables(!options.no_tables);
   decoder.KeepRecordOrigins(options.export_file.has_value());
   decoder.StartBatch();
-  const std::vector<std::filesystem::path> logs(options.logs.begin(), options.logs.end());
-  decoder.SetBatchLogs(logs);
+  std::vector<std::filesystem::path> logs;
+  std::vector<std::filesystem::path> files;
+  for (const std::string& log : options.logs) {
+    logs.push_back(PathOf(log));
+    if (!IsStandardStream(log)) files.push_back(logs.back());
+  }
+  decoder.SetBatchLogs(files);
+  // A file given as standard input is a log of the batch like any other.
+  if (const auto input = IdentityOf(in)) decoder.AddBatchLog(*input);
   int status = kExitOk;
-  for (const std::filesystem::path& log : logs) {
-    const bool ok = decoder.DecodeLogFile(log);
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    const std::filesystem::path& log = logs[i];
+    const bool ok = IsStandardStream(options.logs[i]) ? decoder.DecodeLogStream(in, log)
+                                                      : decoder.DecodeLogFile(log);
     const RunReport& run = decoder.LastRun();
-    PrintSummary(out, run);
+    PrintSummary(summaries, run);
     PrintFailures(err, run);
     if (!run.failures.empty()) status = kExitFailed;
     if (!ok) {
@@ -232,9 +337,20 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
       });
     }
   }
-  if (options.export_file) {
-    write(*options.export_file, [&] {
-      return WriteAnalysisTable(*options.export_file, decoder.Store(), decoder.RecordCount(),
+  if (export_out) {
+    try {
+      if (!WriteAnalysisTable(out, decoder.Store(), decoder.RecordCount(), decoder.Origins(),
+                              options.dedupe)) {
+        status = kExitFailed;
+      }
+    } catch (const std::bad_alloc&) {
+      err << "oribi2-batch: standard output: not written: " << kOutOfMemory << "\n";
+      status = kExitFailed;
+    }
+  } else if (options.export_file) {
+    const std::filesystem::path file = PathOf(*options.export_file);
+    write(file, [&] {
+      return WriteAnalysisTable(file, decoder.Store(), decoder.RecordCount(),
                                 decoder.Origins(), options.dedupe, decoder.Logs());
     });
   }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdio>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace oribi2 {
@@ -12,11 +14,17 @@ class TimeSource;
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+// Standard output's reader went away: 128 + SIGPIPE, as a shell reports the signal's end.
+inline constexpr int kExitBrokenPipe = 141;
+
+// The name that stands for standard input as a log and for standard output as the export.
+inline constexpr std::string_view kStandardStreamName = "-";
 
 // The batch tool: decodes the logs named in `args` (without the program name) as one batch and
-// writes the requested exports. Per-log summaries go to `out`, failures and usage to `err`.
+// writes the requested exports. Per-log summaries go to `out` (to `err` when the analysis
+// table goes to `out`), failures and usage to `err`; a log named "-" is read from `in`.
 // Returns the exit status. `time` null means the system clock.
 int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 TimeSource* time = nullptr);
+                 TimeSource* time = nullptr, std::FILE* in = stdin);
 
 }  // namespace oribi2

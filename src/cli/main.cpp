@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <iostream>
 #include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/batch_tool.h"
+#include "cli/standard_stream.h"
 #include "exports/interrupt_cleanup.h"
 #include "run/log_decoder.h"
 
@@ -26,19 +27,27 @@ void HoldClosedStandardStreams() {
 #endif
 }
 
+// The reader of standard output has gone: nothing more is worth doing or saying. Where SIGPIPE
+// is at its default it came first and ended the program with the same status.
+[[noreturn]] void OnBrokenPipe() { oribi2::EndWithCleanup(oribi2::kExitBrokenPipe); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
   HoldClosedStandardStreams();
   oribi2::InstallInterruptCleanup();
-  std::ios::sync_with_stdio(false);
+  oribi2::StandardStreamBuffer out_buffer(1, OnBrokenPipe);
+  oribi2::StandardStreamBuffer err_buffer(2, nullptr);
+  std::ostream out(&out_buffer);
+  std::ostream err(&err_buffer);
+  err.setf(std::ios::unitbuf);
   // The runs and the outputs say themselves which file memory ran out for; this is the last
   // net, so that temporary files are removed on the way out and the status is a failed run's.
   try {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    return oribi2::RunBatchTool(args, std::cout, std::cerr);
+    return oribi2::RunBatchTool(oribi2::ProgramArguments(argc, argv), out, err);
   } catch (const std::bad_alloc&) {
-    std::cerr << "oribi2-batch: " << oribi2::kOutOfMemory << "\n";
+    err << "oribi2-batch: " << oribi2::kOutOfMemory << "\n";
+    err.flush();
     return oribi2::kExitFailed;
   }
 }

@@ -24,16 +24,6 @@
 namespace oribi2 {
 namespace {
 
-constexpr std::string_view kReceiveUsage =
-    "usage: oribi2-batch --receive SOURCE [--capture-dir DIR] [--export FILE] [--mag]\n"
-    "                    [--report N] [--no-tables] [--decimal-separator C]\n"
-    "Receives beacons live until SIGINT or SIGTERM, printing one line per beacon. SOURCE is\n"
-    "tcp:HOST:PORT (a KISS TNC over TCP, e.g. tcp:localhost:8001), serial:DEVICE:BAUD (a KISS\n"
-    "TNC on a serial line) or file:LOG (a growing log, followed). Every byte from a TNC is\n"
-    "captured in DIR, in a new log named after the source and the UTC start; at the end the\n"
-    "capture's (or the followed log's) table is written beside it, and the outputs asked for\n"
-    "are named after it.\n";
-
 volatile std::sig_atomic_t g_stop = 0;
 extern "C" void OnStopSignal(int) { g_stop = 1; }
 
@@ -78,61 +68,6 @@ class StopSignals {
 #endif
 };
 
-struct Options {
-  std::string source;
-  std::optional<std::filesystem::path> capture_dir;
-  std::optional<std::string> export_file;
-  std::optional<std::int64_t> report;
-  bool mag = false;
-  bool no_tables = false;
-  bool help = false;
-  char separator = 0;
-};
-
-std::string ParseArgs(const std::vector<std::string>& args, Options& o) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool has_value = i + 1 < args.size() && !args[i + 1].empty();
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--mag") {
-      o.mag = true;
-    } else if (a == "--no-tables") {
-      o.no_tables = true;
-    } else if (a == "--receive" || a == "--capture-dir" || a == "--export" || a == "--report" ||
-               a == "--decimal-separator") {
-      if (!has_value) return a + " needs a value";
-      const std::string& v = args[++i];
-      if (a == "--receive") {
-        o.source = v;
-      } else if (a == "--capture-dir") {
-        o.capture_dir = v;
-      } else if (a == "--export") {
-        o.export_file = v;
-      } else if (a == "--report") {
-        std::int64_t n = 0;
-        const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-        if (ec != std::errc() || ptr != v.data() + v.size() || n < 1) {
-          return "--report needs a record number of 1 or more, not \"" + EscapeControls(v) + "\"";
-        }
-        o.report = n;
-      } else {
-        if (v.size() != 1 || v[0] == ';' || v[0] == '+' || v[0] == '-' || v[0] <= ' ' ||
-            (v[0] >= '0' && v[0] <= '9') || static_cast<unsigned char>(v[0]) >= 0x7F) {
-          return "--decimal-separator needs one printable character other than ';', '+', '-', "
-                 "a digit or white space";
-        }
-        o.separator = v[0];
-      }
-    } else if (!a.empty() && a[0] == '-') {
-      return "unknown option " + EscapeControls(a);
-    } else {
-      return "a live session reads no logs: " + EscapeControls(a);
-    }
-  }
-  return "";
-}
-
 std::string Name(const std::filesystem::path& path) { return EscapeControls(path.string()); }
 
 // "2026-12-13 14:30:00.123 UTC"
@@ -172,30 +107,19 @@ std::unique_ptr<LiveSource> MakeSource(const SourceSpec& spec) {
 
 }  // namespace
 
-bool IsReceiveCommand(const std::vector<std::string>& args) {
-  return std::find(args.begin(), args.end(), "--receive") != args.end();
-}
-
-int RunReceive(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               TimeSource* time) {
-  Options options;
-  if (const std::string problem = ParseArgs(args, options); !problem.empty()) {
-    err << "oribi2-batch: " << problem << "\n" << kReceiveUsage;
-    return kExitUsage;
-  }
-  if (options.help) {
-    out << kReceiveUsage << std::flush;
-    return kExitOk;
-  }
+std::string ReceiveUsageProblem(const ReceiveOptions& options) {
   std::string problem;
   const SourceSpec spec = ParseSourceSpec(options.source, problem);
   if (problem.empty() && IsCaptured(spec) && !options.capture_dir) {
     problem = "--capture-dir is needed: every byte from a TNC is captured";
   }
-  if (!problem.empty()) {
-    err << "oribi2-batch: " << problem << "\n" << kReceiveUsage;
-    return kExitUsage;
-  }
+  return problem;
+}
+
+int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& err,
+               TimeSource* time) {
+  std::string problem;
+  const SourceSpec spec = ParseSourceSpec(options.source, problem);
   if (IsCaptured(spec)) {
     std::error_code ec;
     if (!std::filesystem::is_directory(*options.capture_dir, ec)) {

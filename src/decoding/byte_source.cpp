@@ -5,6 +5,11 @@
 
 #include "decoding/file_error.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace oribi2 {
 
 bool MemorySource::Refill() {
@@ -47,6 +52,27 @@ bool FileSource::Refill() {
     return false;
   }
   if (got == 0) return false;
+  pos_ = buffer_.data();
+  end_ = buffer_.data() + got;
+  return true;
+}
+
+StreamSource::StreamSource(std::FILE* in) : in_(in) {
+#ifdef _WIN32
+  // In text mode CR LF would become LF and a 0x1A byte would end the stream.
+  _setmode(_fileno(in), _O_BINARY);
+#endif
+  buffer_.resize(kReadChunk);
+}
+
+bool StreamSource::Refill() {
+  if (error_) return false;
+  errno = 0;
+  const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), in_);
+  if (got == 0) {
+    if (std::ferror(in_)) error_ = SystemError(errno, FileError::kReadError);
+    return false;
+  }
   pos_ = buffer_.data();
   end_ = buffer_.data() + got;
   return true;

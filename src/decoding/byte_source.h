@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <span>
@@ -86,6 +87,17 @@ class FileSource final : public ByteSource {
   std::vector<std::uint8_t> buffer_;
   bool open_ = false;
   std::error_code open_error_;
+};
+
+// An open stream such as standard input, read as raw bytes to its end; not closed here.
+class StreamSource final : public ByteSource {
+ public:
+  explicit StreamSource(std::FILE* in);
+
+ private:
+  bool Refill() override;
+  std::FILE* in_;
+  std::vector<std::uint8_t> buffer_;
 };
 
 }  // namespace oribi2

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <future>
+#include <ostream>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -257,10 +258,13 @@ void AppendAnalysisTableLine(std::string& out, const TelemetryRecord& record,
   out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
-WriteResult WriteAnalysisTable(const std::filesystem::path& path, const RecordStore& store,
-                               std::int64_t count, const RecordOrigins& origins, bool dedupe,
-                               const BatchLogs& logs) {
-  TextFileWriter out(path, logs);
+namespace {
+
+// Writes the table through `out`, which has Block(), BlockWritten() and ok() as the text file
+// writer has them.
+template <class Writer>
+void FillAnalysisTable(Writer& out, const RecordStore& store, std::int64_t count,
+                       const RecordOrigins& origins, bool dedupe) {
   out.Block() += AnalysisTableHeader();
   out.Block().push_back('\n');
 
@@ -319,7 +323,45 @@ WriteResult WriteAnalysisTable(const std::filesystem::path& path, const RecordSt
       out.BlockWritten();
     }
   }
+}
+
+// Blocks of the table into a stream.
+class StreamBlocks {
+ public:
+  explicit StreamBlocks(std::ostream& out) : out_(out) {}
+  std::string& Block() { return block_; }
+  void BlockWritten() {
+    if (block_.size() >= kBlockSize) Flush();
+  }
+  void Flush() {
+    if (ok()) out_.write(block_.data(), static_cast<std::streamsize>(block_.size()));
+    block_.clear();
+  }
+  bool ok() const { return out_.good(); }
+
+ private:
+  static constexpr std::size_t kBlockSize = 1 << 16;
+  std::ostream& out_;
+  std::string block_;
+};
+
+}  // namespace
+
+WriteResult WriteAnalysisTable(const std::filesystem::path& path, const RecordStore& store,
+                               std::int64_t count, const RecordOrigins& origins, bool dedupe,
+                               const BatchLogs& logs) {
+  TextFileWriter out(path, logs);
+  FillAnalysisTable(out, store, count, origins, dedupe);
   return out.Commit();
+}
+
+bool WriteAnalysisTable(std::ostream& out, const RecordStore& store, std::int64_t count,
+                        const RecordOrigins& origins, bool dedupe) {
+  StreamBlocks blocks(out);
+  FillAnalysisTable(blocks, store, count, origins, dedupe);
+  blocks.Flush();
+  out.flush();
+  return out.good();
 }
 
 }  // namespace oribi2

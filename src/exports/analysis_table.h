@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -41,5 +42,9 @@ void AppendAnalysisTableLine(std::string& out, const TelemetryRecord& record,
 WriteResult WriteAnalysisTable(const std::filesystem::path& path, const RecordStore& store,
                                std::int64_t count, const RecordOrigins& origins, bool dedupe,
                                const BatchLogs& logs);
+
+// The same table written to `out` (standard output); false when a write failed.
+bool WriteAnalysisTable(std::ostream& out, const RecordStore& store, std::int64_t count,
+                        const RecordOrigins& origins, bool dedupe);
 
 }  // namespace oribi2

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -21,6 +22,10 @@ struct FileIdentity {
 // The identity of the file at `path`, links followed; none when there is no such file.
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 
+// The identity of the file an open stream reads or writes; none for a pipe, a terminal or a
+// device, which no output can replace.
+std::optional<FileIdentity> IdentityOf(std::FILE* stream);
+
 // The logs of a batch: those read, the one being read and those still queued. No output of
 // the batch may replace any of them.
 class BatchLogs {
@@ -31,6 +36,7 @@ class BatchLogs {
   void Clear();
   // Notes the file now at `log`; a log that is not there yet is kept by its name.
   void Add(const std::filesystem::path& log);
+  void Add(const FileIdentity& log) { files_.insert(log); }
   // True when `file` names one of the logs, by identity or, for a log not there when added,
   // by identity now or by its name.
   bool Contains(const std::filesystem::path& file) const;

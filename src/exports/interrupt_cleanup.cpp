@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstddef>
+#include <cstdlib>
 #include <thread>
 
 #ifdef _WIN32
@@ -58,13 +59,33 @@ void RemoveAll() {
   }
 }
 
-extern "C" void OnInterrupt(int signal_number) {
-  // A file being made on another thread is registered in a moment; this thread cannot be the
-  // one making it, since the signals wait there meanwhile.
+// A file being made on another thread is registered in a moment; this thread cannot be the
+// one making it, since the signals wait there meanwhile.
+void RemoveAllOnceHeldFilesAreRegistered() {
   g_ending.store(1);
   while (g_holding.load() != 0) {
   }
   RemoveAll();
+}
+
+#ifdef _WIN32
+// Windows cannot hold signals back: one raised on a thread that is making a file is noted and
+// raised again once the file is registered. Ctrl+C and Ctrl+Break come on a thread of their
+// own, which waits for the file instead.
+thread_local int t_holding = 0;
+volatile std::sig_atomic_t g_held_signal = 0;
+#endif
+
+extern "C" void OnInterrupt(int signal_number) {
+#ifdef _WIN32
+  if (t_holding != 0) {
+    g_held_signal = signal_number;
+    // The library set the signal back to its default before calling here.
+    std::signal(signal_number, OnInterrupt);
+    return;
+  }
+#endif
+  RemoveAllOnceHeldFilesAreRegistered();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
@@ -89,10 +110,18 @@ void InstallInterruptCleanup() {
   for (const int s : kSignals) Install(s);
 }
 
+void EndWithCleanup(int status) {
+  RemoveAllOnceHeldFilesAreRegistered();
+  std::_Exit(status);
+}
+
 InterruptionsHeld::InterruptionsHeld() {
 #ifndef _WIN32
   const sigset_t held = CleanupSignals();
   pthread_sigmask(SIG_BLOCK, &held, &old_mask_);
+#endif
+#ifdef _WIN32
+  ++t_holding;
 #endif
   g_holding.fetch_add(1);
   if (g_ending.load() != 0) {
@@ -104,7 +133,13 @@ InterruptionsHeld::InterruptionsHeld() {
 
 InterruptionsHeld::~InterruptionsHeld() {
   g_holding.fetch_sub(1);
-#ifndef _WIN32
+#ifdef _WIN32
+  if (--t_holding == 0 && g_held_signal != 0) {
+    const int held = g_held_signal;
+    g_held_signal = 0;
+    std::raise(held);
+  }
+#else
   // A signal that came meanwhile is handled here, with the file registered.
   pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
 #endif

@@ -15,6 +15,10 @@ namespace oribi2 {
 // started with set to be ignored stays ignored. Call once, early in main.
 void InstallInterruptCleanup();
 
+// Ends the program at once with `status`, after removing every temporary file registered
+// below, as an interruption would.
+[[noreturn]] void EndWithCleanup(int status);
+
 // A temporary file that an interruption removes, for as long as the object lives. A path too
 // long for the fixed room the handler reads, or more files at once than it keeps, go
 // unregistered: they are still removed by their writer, only not on an interruption.

@@ -3,11 +3,22 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <thread>
 
 #include "exports/batch_logs.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
 
 namespace oribi2 {
 
@@ -96,6 +107,94 @@ constexpr std::size_t kReadChunk = 1 << 16;
 // capture and look at signals in between.
 constexpr std::size_t kMostPerPoll = 1 << 20;
 
+// A file read from its start onward while others write, rename or remove it.
+class GrowingFile {
+ public:
+  GrowingFile() = default;
+  GrowingFile(const GrowingFile&) = delete;
+  GrowingFile& operator=(const GrowingFile&) = delete;
+  ~GrowingFile() { Close(); }
+
+#ifdef _WIN32
+  // Opened afresh for each read and shared for writing, renaming and removal: a file held open
+  // could be neither replaced nor removed for good, so the writer's rotation would fail.
+  bool Open(const std::filesystem::path& path) {
+    path_ = path;
+    std::FILE* file = OpenShared();
+    identity_ = file ? IdentityOf(file) : std::nullopt;
+    if (file) std::fclose(file);
+    at_ = 0;
+    return identity_.has_value();
+  }
+  bool IsOpen() const { return identity_.has_value(); }
+  void Close() { identity_.reset(); }
+  // What the file holds now past the offset; nothing once another file has its name.
+  std::size_t Read(std::uint8_t* to, std::size_t most) {
+    std::FILE* file = OpenShared();
+    if (!file) return 0;
+    DWORD got = 0;
+    if (IdentityOf(file) == identity_) {
+      OVERLAPPED where{};
+      where.Offset = static_cast<DWORD>(at_ & 0xFFFFFFFFu);
+      where.OffsetHigh = static_cast<DWORD>(at_ >> 32);
+      const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+      // Fails at the end of the file: nothing yet.
+      if (!ReadFile(handle, to, static_cast<DWORD>(std::min<std::size_t>(most, 1u << 30)), &got,
+                    &where)) {
+        got = 0;
+      }
+    }
+    std::fclose(file);
+    at_ += got;
+    return got;
+  }
+  void Seek(std::int64_t offset) { at_ = static_cast<std::uint64_t>(offset); }
+
+ private:
+  // A stream over the handle, so the file's identity is asked as everywhere else.
+  std::FILE* OpenShared() const {
+    const HANDLE handle = CreateFileW(path_.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+      CloseHandle(handle);
+      return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "rb");
+    if (!file) _close(fd);
+    return file;
+  }
+
+  std::filesystem::path path_;
+  std::optional<FileIdentity> identity_;
+  std::uint64_t at_ = 0;
+#else
+  bool Open(const std::filesystem::path& path) {
+    in_.close();
+    in_.clear();
+    in_.open(path, std::ios::binary);
+    return in_.is_open();
+  }
+  bool IsOpen() const { return in_.is_open(); }
+  void Close() { in_.close(); }
+  std::size_t Read(std::uint8_t* to, std::size_t most) {
+    in_.read(reinterpret_cast<char*>(to), static_cast<std::streamsize>(most));
+    const auto got = static_cast<std::size_t>(in_.gcount());
+    if (got < most) in_.clear();  // at the end for now; the file may grow
+    return got;
+  }
+  void Seek(std::int64_t offset) {
+    in_.clear();
+    in_.seekg(offset);
+  }
+
+ private:
+  std::ifstream in_;
+#endif
+};
+
 // A log read as it grows. Portable: it only reads files and asks for their identity.
 class FollowedLog final : public LiveSource {
  public:
@@ -103,7 +202,7 @@ class FollowedLog final : public LiveSource {
 
   void Poll(std::chrono::milliseconds timeout, std::vector<std::uint8_t>& bytes,
             std::vector<SourceEvent>& events) override {
-    if (!in_.is_open()) {
+    if (!in_.IsOpen()) {
       if (!Open()) {
         std::this_thread::sleep_for(std::min(timeout, kPause));
         return;
@@ -118,7 +217,7 @@ class FollowedLog final : public LiveSource {
       gone_ = true;
     } else if (*now != identity_) {
       events.push_back({SourceEvent::Kind::kLogReplaced, {}, {}});
-      in_.close();
+      in_.Close();
       gone_ = false;
       if (Open()) ReadMore(bytes);
       return;
@@ -128,8 +227,7 @@ class FollowedLog final : public LiveSource {
       const auto size = std::filesystem::file_size(log_, ec);
       if (!ec && static_cast<std::int64_t>(size) < offset_) {
         events.push_back({SourceEvent::Kind::kLogTruncated, {}, {}});
-        in_.clear();
-        in_.seekg(0);
+        in_.Seek(0);
         offset_ = 0;
         ReadMore(bytes);
         return;
@@ -144,9 +242,7 @@ class FollowedLog final : public LiveSource {
   bool Open() {
     const std::optional<FileIdentity> id = IdentityOf(log_);
     if (!id) return false;
-    in_.clear();
-    in_.open(log_, std::ios::binary);
-    if (!in_.is_open()) return false;
+    if (!in_.Open(log_)) return false;
     identity_ = *id;
     offset_ = 0;
     return true;
@@ -157,20 +253,16 @@ class FollowedLog final : public LiveSource {
     while (bytes.size() - before < kMostPerPoll) {
       const std::size_t at = bytes.size();
       bytes.resize(at + kReadChunk);
-      in_.read(reinterpret_cast<char*>(bytes.data() + at), kReadChunk);
-      const auto got = static_cast<std::size_t>(in_.gcount());
+      const std::size_t got = in_.Read(bytes.data() + at, kReadChunk);
       bytes.resize(at + got);
       offset_ += static_cast<std::int64_t>(got);
-      if (got < kReadChunk) {
-        in_.clear();  // at the end for now; the log may grow
-        break;
-      }
+      if (got < kReadChunk) break;
     }
     return bytes.size() > before;
   }
 
   std::filesystem::path log_;
-  std::ifstream in_;
+  GrowingFile in_;
   FileIdentity identity_;
   std::int64_t offset_ = 0;
   bool gone_ = false;

@@ -19,8 +19,16 @@ constexpr std::int64_t kTableBlock = 4096;
 }  // namespace
 
 bool LogDecoder::DecodeLogFile(const std::filesystem::path& path) {
+  return DecodeCatchingMemory(path, nullptr);
+}
+
+bool LogDecoder::DecodeLogStream(std::FILE* in, const std::filesystem::path& name) {
+  return DecodeCatchingMemory(name, in);
+}
+
+bool LogDecoder::DecodeCatchingMemory(const std::filesystem::path& path, std::FILE* in) {
   try {
-    return Decode(path);
+    return Decode(path, in);
   } catch (const std::bad_alloc&) {
     // The run's files were closed and its temporary table removed on the way out; what the
     // batch had before stays.
@@ -34,7 +42,7 @@ bool LogDecoder::DecodeLogFile(const std::filesystem::path& path) {
 
 // A run is strict until it appends its first record: the first failure ends it with false.
 // From then on it is lenient: failures are noted in the report and the run goes on.
-bool LogDecoder::Decode(const std::filesystem::path& path) {
+bool LogDecoder::Decode(const std::filesystem::path& path, std::FILE* in) {
   last_run_ = RunReport{};
   last_run_.log = path;
   decoder_.StartStream();
@@ -63,12 +71,22 @@ bool LogDecoder::Decode(const std::filesystem::path& path) {
   };
 
   for (DecodeRunListener* l : listeners_) l->RunStarted();
+  const bool write_table = write_tables_ && in == nullptr;
   {
-    FileSource file(path);
-    if (!file.IsOpen()) {
-      fail(RunStage::kOpen, file.OpenError());
-      return end_run(false);
+    std::optional<FileSource> opened;
+    std::optional<StreamSource> given;
+    ByteSource* source = nullptr;
+    if (in != nullptr) {
+      source = &given.emplace(in);
+    } else {
+      opened.emplace(path);
+      if (!opened->IsOpen()) {
+        fail(RunStage::kOpen, opened->OpenError());
+        return end_run(false);
+      }
+      source = &*opened;
     }
+    ByteSource& file = *source;
     struct Reading {
       LogDecoder& decoder;
       ~Reading() {
@@ -77,13 +95,15 @@ bool LogDecoder::Decode(const std::filesystem::path& path) {
       }
     } reading{*this};
     reading_ = &file;
-    std::error_code size_error;
-    const auto size = std::filesystem::file_size(path, size_error);
-    reading_size_ = size_error ? 0 : static_cast<std::int64_t>(size);
-    // The file now read, whatever the queue knew of it.
-    batch_logs_.Add(path);
+    if (in == nullptr) {
+      std::error_code size_error;
+      const auto size = std::filesystem::file_size(path, size_error);
+      reading_size_ = size_error ? 0 : static_cast<std::int64_t>(size);
+      // The file now read, whatever the queue knew of it.
+      batch_logs_.Add(path);
+    }
     if (keep_origins_) origins_.StartLog(path);
-    if (table_thread_ && write_tables_) {
+    if (table_thread_ && write_table) {
       table.emplace(path, decimal_separator_, batch_logs_);
       hand_over();
     }
@@ -107,7 +127,7 @@ bool LogDecoder::Decode(const std::filesystem::path& path) {
     if (file.Error() && fail(RunStage::kRead, file.Error())) return end_run(false);
   }
 
-  if (write_tables_) {
+  if (write_table) {
     WriteResult written;
     if (table) {
       hand_over();

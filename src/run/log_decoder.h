@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -77,6 +78,8 @@ class LogDecoder {
     batch_logs_ = BatchLogs(logs);
   }
   const BatchLogs& Logs() const { return batch_logs_; }
+  // A log known by its identity alone, such as a file given as standard input.
+  void AddBatchLog(const FileIdentity& log) { batch_logs_.Add(log); }
 
   // Whether each run writes its log's table (on by default). Without the tables a batch costs
   // time in proportion to its records, not to the square of its logs.
@@ -97,6 +100,9 @@ class LogDecoder {
   // the run before its first record, or memory ran out at any point (kOutOfMemory, with the
   // run's temporary files removed); LastRun() says what happened either way.
   bool DecodeLogFile(const std::filesystem::path& path);
+  // The same for a log read from an open stream (standard input) and known as `name`. It has
+  // no folder, so no table is written for it, whatever WriteTables() says.
+  bool DecodeLogStream(std::FILE* in, const std::filesystem::path& name);
   const RunReport& LastRun() const { return last_run_; }
 
   // How far the run in progress has read its log: bytes read and the log's size (0 when not
@@ -115,7 +121,8 @@ class LogDecoder {
   void AbandonRun() { abandon_ = true; }
 
  private:
-  bool Decode(const std::filesystem::path& path);
+  bool DecodeCatchingMemory(const std::filesystem::path& path, std::FILE* in);
+  bool Decode(const std::filesystem::path& path, std::FILE* in);
 
   Decoder decoder_;
   RecordOrigins origins_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "exports/display_text.h"
 #include "loggen/log_generator.h"
@@ -28,9 +29,18 @@ class BatchToolTest : public ::testing::Test {
     options.other_stations = true;
     options.awkward = awkward;
     loggen::PassSummary summary;
-    testing::WriteFile(dir_ / name, loggen::GeneratePass(options, &summary));
+    testing::WriteFile(dir_.path() / Path(name), loggen::GeneratePass(options, &summary));
     accepted_ = summary.beacons_accepted;
-    return (dir_ / name).string();
+    return Utf8(dir_.path() / Path(name));
+  }
+
+  // Names as the tool takes and prints them: UTF-8 on Windows, bytes elsewhere.
+  static std::filesystem::path Path(const std::string& name) {
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+  }
+  static std::string Utf8(const std::filesystem::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
   }
 
   int Run(std::vector<std::string> args) {
@@ -105,21 +115,141 @@ TEST_F(BatchToolTest, UsageErrors) {
     std::string message;
   } cases[] = {
       {{}, "no log given"},
-      {{"--bogus", log}, "unknown option --bogus"},
-      {{"--report"}, "--report needs a value"},
+      {{"--bogus", log}, "unknown option '--bogus'"},
+      {{"--report"}, "option '--report' needs a value"},
       {{"--report", "x", log}, "--report needs a record number"},
       {{"--report", "0", log}, "--report needs a record number"},
       {{"--report", "3x", log}, "--report needs a record number"},
       {{"--decimal-separator", "ab", log}, "--decimal-separator needs one character of one byte"},
       {{"--dedupe", log}, "--dedupe needs --export"},
-      {{log, "--export"}, "--export needs a file"},
+      {{log, "--export"}, "option '--export' needs a value"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.args), kExitUsage) << c.message;
     EXPECT_NE(err_.str().find(c.message), std::string::npos) << err_.str();
-    EXPECT_NE(err_.str().find("usage: oribi2-batch"), std::string::npos);
+    EXPECT_NE(err_.str().find("\nTry 'oribi2-batch --help'.\n"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "a.csv")) << c.message;
   }
+}
+
+// Each command line with its status and the first line it writes to standard error ("" for
+// none); {log} stands for a log of one beacon. A usage error takes exactly two lines.
+TEST_F(BatchToolTest, CommandLines) {
+  const std::string log = MakeLog("a.kss", 1);
+  const std::string summary = log + ": 1 records appended";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string first_error_line;
+  } cases[] = {
+      {{}, kExitUsage, "oribi2-batch: no log given"},
+      {{"--bogus", "{log}"}, kExitUsage, "oribi2-batch: unknown option '--bogus'"},
+      {{"--bogus=1", "{log}"}, kExitUsage, "oribi2-batch: unknown option '--bogus'"},
+      {{"-x", "{log}"}, kExitUsage, "oribi2-batch: unknown option '-x'"},
+      {{"-hx"}, kExitUsage, "oribi2-batch: unknown option '-x'"},
+      {{"--help", "--bogus"}, kExitUsage, "oribi2-batch: unknown option '--bogus'"},
+      {{"--rep", "1", "{log}"}, kExitUsage, "oribi2-batch: unknown option '--rep'"},
+      {{"--\x1b[2J", "{log}"}, kExitUsage, "oribi2-batch: unknown option '--\\x1b[2J'"},
+      {{"--mag=yes", "{log}"}, kExitUsage, "oribi2-batch: option '--mag' takes no value"},
+      {{"{log}", "--report"}, kExitUsage, "oribi2-batch: option '--report' needs a value"},
+      {{"--report=", "{log}"}, kExitUsage,
+       "oribi2-batch: --report needs a record number of 1 or more, not \"\""},
+      {{"--report=2x", "{log}"}, kExitUsage,
+       "oribi2-batch: --report needs a record number of 1 or more, not \"2x\""},
+      {{"--decimal-separator", "-", "{log}"}, kExitUsage,
+       "oribi2-batch: --decimal-separator cannot be a sign, not \"-\""},
+      {{"--export=", "{log}"}, kExitUsage, "oribi2-batch: --export needs a file"},
+      {{"--dedupe", "{log}"}, kExitUsage, "oribi2-batch: --dedupe needs --export"},
+      {{"-"}, kExitUsage,
+       "oribi2-batch: standard input ('-') has no folder for its table: give --no-tables"},
+      {{"--no-tables", "-", "-"}, kExitUsage,
+       "oribi2-batch: standard input ('-') can be read once only"},
+      {{"--no-tables", "--mag", "{log}", "-"}, kExitUsage,
+       "oribi2-batch: --mag writes beside the last log, and standard input ('-') has no folder"},
+      {{"--no-tables", "--report=1", "-"}, kExitUsage,
+       "oribi2-batch: --report writes beside the last log, and standard input ('-') has no "
+       "folder"},
+      {{"--receive"}, kExitUsage, "oribi2-batch: option '--receive' needs a value"},
+      {{"--receive="}, kExitUsage,
+       "oribi2-batch: a source is tcp:HOST:PORT, serial:DEVICE:BAUD or file:LOG"},
+      {{"--receive=tcp:localhost"}, kExitUsage, "oribi2-batch: tcp: needs HOST:PORT"},
+      {{"--receive", "serial:/dev/ttyS0:fast"}, kExitUsage,
+       "oribi2-batch: serial: needs a baud rate"},
+      {{"--receive=tcp:127.0.0.1:1"}, kExitUsage,
+       "oribi2-batch: --capture-dir is needed: every byte from a TNC is captured"},
+      {{"--receive=tcp:127.0.0.1:1", "--capture-dir="}, kExitUsage,
+       "oribi2-batch: --capture-dir needs a folder"},
+      {{"--receive=tcp:127.0.0.1:1", "--capture-dir", ".", "{log}"}, kExitUsage,
+       "oribi2-batch: a live session reads no logs: "},
+      {{"--receive=tcp:127.0.0.1:1", "--capture-dir=.", "--report=0"}, kExitUsage,
+       "oribi2-batch: --report needs a record number of 1 or more, not \"0\""},
+      {{"--receive=tcp:127.0.0.1:1", "--capture-dir=.", "--export=x", "--dedupe"}, kExitUsage,
+       "oribi2-batch: --dedupe is for a batch of logs, not --receive"},
+      {{"--capture-dir=.", "{log}"}, kExitUsage, "oribi2-batch: --capture-dir needs --receive"},
+      {{"--receive=tcp:127.0.0.1:1", "--capture-dir={log}"}, kExitFailed, "oribi2-batch: "},
+      {{"-h"}, kExitOk, ""},
+      {{"-V", "{log}"}, kExitOk, ""},
+      {{"-hV"}, kExitOk, ""},
+      {{"{log}", "--report=1"}, kExitOk, ""},
+      {{"--report", "1", "--decimal-separator=,", "{log}"}, kExitOk, ""},
+      {{"--export", "-", "--no-tables", "{log}"}, kExitOk, summary},
+      {{"--", "--mag"}, kExitFailed, "oribi2-batch: --mag: cannot open: "},
+      {{"--no-tables", "--", "-"}, kExitOk, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    std::string shown;
+    for (std::string& a : args) {
+      if (a == "{log}") a = log;
+      if (a == "--capture-dir={log}") a = "--capture-dir=" + log;  // a file, not a folder
+      shown.append(" ").append(a);
+    }
+    SCOPED_TRACE(shown);
+    std::FILE* no_input = std::tmpfile();
+    ASSERT_NE(no_input, nullptr);
+    out_.str("");
+    err_.str("");
+    EXPECT_EQ(RunBatchTool(args, out_, err_, &clock_, no_input), c.status);
+    std::fclose(no_input);
+    const std::string err = err_.str();
+    const std::string first = err.substr(0, err.find('\n'));
+    if (c.first_error_line.empty()) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(first.rfind(c.first_error_line, 0), 0u) << err;
+    }
+    if (c.status == kExitUsage) {
+      EXPECT_EQ(err, first + "\nTry 'oribi2-batch --help'.\n");
+      EXPECT_EQ(out_.str(), "");
+    }
+  }
+}
+
+// "-" read from a pipe: the same records, in the same order, as the file gives.
+TEST_F(BatchToolTest, StandardInputFromAPipeGivesTheFilesRecords) {
+  // More than a pipe holds, so that reading and writing take turns.
+  const std::string log = MakeLog("pass.kss", 2000, /*awkward=*/true);
+  const std::string bytes = testing::ReadFile(log);
+  ASSERT_EQ(Run({"--no-tables", "--export=-", log}), kExitOk) << err_.str();
+  const std::string from_file = out_.str();
+  const std::string file_summary = err_.str();
+
+  testing::Pipe pipe;
+  std::thread writer([&] { pipe.WriteAllAndClose(bytes); });
+  out_.str("");
+  err_.str("");
+  const int status = RunBatchTool({"--no-tables", "--export", "-", "-"}, out_, err_, &clock_,
+                                  pipe.ReadEnd());
+  writer.join();
+  EXPECT_EQ(status, kExitOk) << err_.str();
+  // The log's field names "-", the rest of each line is the file's.
+  std::string expected = from_file;
+  for (std::size_t at = 0; (at = expected.find(",pass.kss,", at)) != std::string::npos;) {
+    expected.replace(at, 10, ",-,");
+  }
+  EXPECT_EQ(out_.str(), expected);
+  EXPECT_EQ(err_.str(), std::string("-").append(file_summary, log.size()));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "pass.csv"));
 }
 
 TEST_F(BatchToolTest, VersionIsPrintedWithoutDecoding) {
@@ -225,7 +355,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"a.kss", "beacons"}, {"b.kss", "beacons"}, {"b.csv", "link:a.kss"}},
                      {"a.kss", "b.kss"},
                      {"b.csv"},
-                     false},
+                     false}),
+    [](const auto& info) { return info.param.name; });
+
+// Symbolic links: Windows makes them only with a privilege, and Wine, where the Windows build
+// is tested, not at all; the hard link above tests the Windows file identity.
+#ifndef _WIN32
+INSTANTIATE_TEST_SUITE_P(
+    Links, LogClashTest,
+    ::testing::Values(
         LogClashCase{"SymbolicLinkToALog",
                      {{"a.kss", "beacons"}, {"b.kss", "beacons"}, {"b.csv", "symlink:a.kss"}},
                      {"b.kss", "a.kss"},
@@ -243,6 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"a.csv"},
                      true}),
     [](const auto& info) { return info.param.name; });
+#endif
 
 TEST_F(BatchToolTest, AnOutputNotWrittenMakesTheStatusOne) {
   const std::string log = MakeLog("p.kss", 3);
@@ -419,19 +558,24 @@ TEST_F(BatchToolTest, NamesKeepToOneLineOfUtf8) {
     std::string name;
     std::string printed;
   } cases[] = {
+  // Windows names are UTF-16 without the C0 controls: the C1 controls and the separators are
+  // what can be in them; a name printed on the console is the next test's part.
+#ifndef _WIN32
       {"pass\n2\x1b.kss", "pass\\n2\\x1b.kss"},
       {"gone\r.kss", "gone\\r.kss"},
+      {"lone\x9B" "2J.kss", "lone\\x9b2J.kss"},
+      {"M\xFCnchen.kss", "M\\xfcnchen.kss"},
+#endif
       {"nel\xC2\x85.kss", "nel\\xc2\\x85.kss"},
       {"csi\xC2\x9B" "2J.kss", "csi\\xc2\\x9b2J.kss"},
       {"line\xE2\x80\xA8sep.kss", "line\\xe2\\x80\\xa8sep.kss"},
-      {"lone\x9B" "2J.kss", "lone\\x9b2J.kss"},
-      {"M\xFCnchen.kss", "M\\xfcnchen.kss"},
+      {"M\xC3\xBCnchen.kss", "M\xC3\xBCnchen.kss"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.printed);
     const std::string log = MakeLog(c.name, 2);
-    const std::string missing = (dir_ / ("x" + c.name)).string();
-    const std::string all = (dir_ / "all.csv").string();
+    const std::string missing = Utf8(dir_.path() / Path("x" + c.name));
+    const std::string all = Utf8(dir_ / "all.csv");
     EXPECT_EQ(Run({"--export", all, log, missing}), kExitFailed);
     // What a reader splitting at every kind of line end sees.
     for (const std::string& text : {out_.str(), err_.str()}) {
@@ -443,25 +587,31 @@ TEST_F(BatchToolTest, NamesKeepToOneLineOfUtf8) {
     }
     const std::string out = out_.str();
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
-    EXPECT_EQ(out_.str().rfind(dir_.path().string() + "/" + c.printed + ": 2 records appended", 0),
+    EXPECT_EQ(out_.str().rfind(Utf8(dir_.path() / Path(c.printed)) + ": 2 records appended", 0),
               0u)
         << out_.str();
     EXPECT_NE(err_.str().find("x" + c.printed + ": cannot open: "), std::string::npos)
         << err_.str();
-    std::filesystem::remove(log);
+    std::filesystem::remove(Path(log));
   }
   // The analysis table names a log in UTF-8, its other bytes escaped as they are printed.
+#ifdef _WIN32
+  const std::string log = MakeLog("M\xC3\xBCnchen, Nord.kss", 1);
+  const std::string expected = ",\"M\xC3\xBCnchen, Nord.kss\",";
+#else
   const std::string log = MakeLog("M\xFCnchen, Nord.kss", 1);
-  const std::string all = (dir_ / "all.csv").string();
+  const std::string expected = ",\"M\\xfcnchen, Nord.kss\",";
+#endif
+  const std::string all = Utf8(dir_ / "all.csv");
   ASSERT_EQ(Run({"--export", all, log}), kExitOk) << err_.str();
   const std::string table = testing::ReadFile(all);
-  EXPECT_NE(table.find(",\"M\\xfcnchen, Nord.kss\","), std::string::npos) << table;
+  EXPECT_NE(table.find(expected), std::string::npos) << table;
   EXPECT_EQ(EscapeInvalidUtf8(table), table);
 }
 
 TEST_F(AnalysisExportTest, HelpDocumentsTheOptions) {
   ASSERT_EQ(Run({"--help"}), kExitOk);
-  for (const char* option : {"--export FILE", "--dedupe", "--no-tables"}) {
+  for (const char* option : {"--export=FILE", "--dedupe", "--no-tables"}) {
     EXPECT_NE(out_.str().find(option), std::string::npos) << option;
   }
 }

@@ -102,12 +102,18 @@ TEST(RecordTimeFormatterTest, WritesTheLocalesDateAndTime) {
 }
 
 // Every 7777 seconds over two years either side of 2024, around the start of 1970 and around
-// the end of 9999, in a zone with summer time and in one west of Greenwich.
+// the end of the library's range (9999; 2999 in Windows' C library), in a zone with summer
+// time and in one west of Greenwich.
 TEST(RecordTimeFormatterTest, AgreesWithTheLibraryOverManyTimes) {
+#ifdef _WIN32
+  constexpr std::int64_t kLibraryEnd = 32503680000 - 1;  // 2999-12-31 23:59:59 UTC
+#else
+  constexpr std::int64_t kLibraryEnd = 253402300799;  // 9999-12-31 23:59:59 UTC
+#endif
   std::vector<std::int64_t> times;
   for (std::int64_t t = 1640995200; t < 1767225600; t += 7777) times.push_back(t);
   for (std::int64_t t = 0; t < 200000; t += 999) times.push_back(t);
-  for (std::int64_t t = 253402300799 - 200000; t <= 253402300799 - 86400; t += 997) {
+  for (std::int64_t t = kLibraryEnd - 200000; t <= kLibraryEnd - 86400; t += 997) {
     times.push_back(t);
   }
   for (const char* zone : {"CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0"}) {

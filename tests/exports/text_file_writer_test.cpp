@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -65,9 +67,16 @@ TEST_F(TextFileWriterTest, TargetChangesOnlyAtCommit) {
   EXPECT_TRUE(Others("pass.csv").empty());
 }
 
-// A name as long as the system allows is written like any other.
+// A name as long as the system allows is written like any other. On Windows that is the
+// whole path, MAX_PATH less its end; the temporary name beside it is longer still.
 TEST_F(TextFileWriterTest, LongestFileName) {
+#ifdef _WIN32
+  const std::size_t room = 259 - dir_.path().native().size() - 1 - 4;
+  const fs::path target = dir_ / (std::string(room, 'p') + ".csv");
+  ASSERT_EQ(target.native().size(), 259u);
+#else
   const fs::path target = dir_ / (std::string(251, 'p') + ".csv");
+#endif
   {
     TextFileWriter out(target, logs_);
     out.WriteLine("line");
@@ -150,12 +159,28 @@ TEST_F(TextFileWriterTest, TemporaryFileIsNamedAfterItsTarget) {
   EXPECT_EQ(Others("pass.csv"), std::vector<std::string>{name});
 }
 
+#ifdef _WIN32
+// Windows has no modes; a new file takes its folder's access rules, and the read-only
+// attribute forbids the replace: such a file is kept whole, and no temporary file stays.
+TEST_F(TextFileWriterTest, ReadOnlyFileIsKeptWhole) {
+  WriteFile(target_, std::string("old\r\n"));
+  fs::permissions(target_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  {
+    TextFileWriter out(target_, logs_);
+    out.WriteLine("new");
+    EXPECT_FALSE(out.Commit().ok());
+    EXPECT_EQ(out.Error(), std::errc::permission_denied) << out.Error().message();
+  }
+  EXPECT_EQ(ReadFile(target_), "old\r\n");
+  EXPECT_TRUE(Others("pass.csv").empty());
+  fs::permissions(target_, fs::perms::owner_write, fs::perm_options::add);
+}
+#else
 // The replacing file has the replaced one's permissions, and has them from its first moment,
 // so a private table is never readable by others while it is written.
 TEST_F(TextFileWriterTest, ReplacedFileKeepsItsPermissions) {
-#ifndef _WIN32
   const mode_t old_umask = umask(022);
-#endif
   for (const fs::perms mode :
        {fs::perms::owner_read | fs::perms::owner_write,
         fs::perms::owner_read | fs::perms::group_read,
@@ -172,12 +197,45 @@ TEST_F(TextFileWriterTest, ReplacedFileKeepsItsPermissions) {
     EXPECT_EQ(ReadFile(target_), "new\r\n");
     fs::permissions(target_, fs::perms::owner_read | fs::perms::owner_write);
   }
-#ifndef _WIN32
   umask(old_umask);
-#endif
 }
+#endif
 
-#ifndef _WIN32
+#ifdef _WIN32
+int g_signal_at_creation = 0;
+void RaiseAtCreation() { std::raise(g_signal_at_creation); }
+
+// Ctrl+C (SIGINT), Ctrl+Break (SIGBREAK) or SIGTERM, as the file is made or while it is
+// written and still open: the program ends, and neither the target nor the temporary file is
+// left. Each case runs in a child process of its own; the folder is handed to it by name.
+TEST_F(TextFileWriterTest, InterruptionRemovesTheTemporaryFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  if (std::getenv("ORIBI2_INTERRUPTED_DIR") == nullptr) {
+    _putenv_s("ORIBI2_INTERRUPTED_DIR", dir_.path().string().c_str());
+  }
+  const fs::path dir = std::getenv("ORIBI2_INTERRUPTED_DIR");
+  for (const bool at_creation : {true, false}) {
+    for (const int signal_number : {SIGINT, SIGBREAK, SIGTERM}) {
+      SCOPED_TRACE(std::to_string(signal_number) +
+                   (at_creation ? " as the file is made" : " while it is written"));
+      EXPECT_EXIT(
+          {
+            InstallInterruptCleanup();
+            g_signal_at_creation = signal_number;
+            if (at_creation) SetTempCreatedHookForTesting(RaiseAtCreation);
+            TextFileWriter out(dir / "pass.csv", logs_);
+            for (int i = 0; i < 20000; ++i) out.WriteLine(std::string(80, 'w'));
+            std::raise(signal_number);
+            std::exit(0);
+          },
+          [](int status) { return status != 0; }, "");
+      std::vector<std::string> left;
+      for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+      EXPECT_TRUE(left.empty()) << left.front();
+    }
+  }
+}
+#else
 int g_signal_at_creation = 0;
 void RaiseAtCreation() { raise(g_signal_at_creation); }
 

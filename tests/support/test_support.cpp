@@ -9,6 +9,13 @@
 #include <random>
 #include <sstream>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace oribi2::testing {
 
 std::string FixedTimeSource::Format(TimePoint time) {
@@ -63,6 +70,43 @@ ZoneScope::ZoneScope(const char* zone) {
 }
 
 ZoneScope::~ZoneScope() { SetZone(had_ ? old_.c_str() : nullptr); }
+
+Pipe::Pipe() {
+  int fds[2] = {-1, -1};
+#ifdef _WIN32
+  const bool made = _pipe(fds, 1 << 16, _O_BINARY) == 0;
+  if (made) read_ = _fdopen(fds[0], "rb");
+#else
+  const bool made = pipe(fds) == 0;
+  if (made) read_ = fdopen(fds[0], "rb");
+#endif
+  EXPECT_TRUE(made && read_ != nullptr);
+  write_fd_ = fds[1];
+}
+
+Pipe::~Pipe() {
+  if (read_ != nullptr) std::fclose(read_);
+  WriteAllAndClose("");
+}
+
+void Pipe::WriteAllAndClose(const std::string& bytes) {
+  if (write_fd_ < 0) return;
+  for (std::size_t done = 0; done < bytes.size();) {
+#ifdef _WIN32
+    const int n = _write(write_fd_, bytes.data() + done, static_cast<unsigned>(bytes.size() - done));
+#else
+    const auto n = write(write_fd_, bytes.data() + done, bytes.size() - done);
+#endif
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+#ifdef _WIN32
+  _close(write_fd_);
+#else
+  close(write_fd_);
+#endif
+  write_fd_ = -1;
+}
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,6 +52,23 @@ class ZoneScope {
  private:
   std::string old_;
   bool had_ = false;
+};
+
+// A pipe of the system, its read end a stream for the code under test while another thread
+// writes into the other end.
+class Pipe {
+ public:
+  Pipe();
+  ~Pipe();
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  std::FILE* ReadEnd() const { return read_; }
+  // Writes every byte, then closes the write end: the reader meets the end.
+  void WriteAllAndClose(const std::string& bytes);
+
+ private:
+  std::FILE* read_ = nullptr;
+  int write_fd_ = -1;
 };
 
 std::string ReadFile(const std::filesystem::path& path);

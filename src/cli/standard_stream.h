@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <streambuf>
+#include <string>
+#include <vector>
+
+namespace oribi2 {
+
+// Standard output or error (descriptor 1 or 2) as the batch tool writes them: its bytes as they
+// are, buffered (binary on Windows, where a console is given the UTF-8 text as characters). A
+// write refused because the reader has gone (a broken pipe, where no SIGPIPE ends the program
+// first: on Windows, or with SIGPIPE ignored) calls `on_broken_pipe`, which must not return.
+class StandardStreamBuffer final : public std::streambuf {
+ public:
+  StandardStreamBuffer(int fd, void (*on_broken_pipe)());
+  ~StandardStreamBuffer() override;
+  StandardStreamBuffer(const StandardStreamBuffer&) = delete;
+  StandardStreamBuffer& operator=(const StandardStreamBuffer&) = delete;
+
+ protected:
+  int_type overflow(int_type c) override;
+  int sync() override;
+
+ private:
+  bool Flush();
+  bool WriteOut(const char* data, std::size_t size);
+
+  int fd_;
+  void (*on_broken_pipe_)();
+  std::vector<char> buffer_;
+  bool console_ = false;
+  std::string pending_;  // a console's bytes of a character not yet complete
+};
+
+// The program's arguments (without its name) as UTF-8 on Windows, as bytes elsewhere.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+}  // namespace oribi2
