@@ -80,8 +80,10 @@ class FirstWithHash {
 }  // namespace
 
 std::string IsoUtcText(std::int64_t unix_millis) {
-  const std::int64_t day = FloorDiv(unix_millis, 86'400'000);
-  const std::int64_t of_day = unix_millis - day * 86'400'000;
+  // Remainder first: day * 86'400'000 would leave the 64-bit range near its ends.
+  const std::int64_t rest = unix_millis % 86'400'000;
+  const std::int64_t of_day = rest < 0 ? rest + 86'400'000 : rest;
+  const std::int64_t day = unix_millis / 86'400'000 - (rest < 0 ? 1 : 0);
   // Days to the civil calendar (proleptic Gregorian), in 400-year eras starting in March.
   const std::int64_t z = day + 719468;
   const std::int64_t era = FloorDiv(z, 146097);

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <random>
 #include <string>
@@ -80,6 +81,9 @@ TEST(AnalysisTableTest, IsoUtcTimeAtTheEdges) {
       {Millis(1999y / 12 / 31, 23h + 59min + 59s + 999ms), "1999-12-31T23:59:59.999Z"},
       {253402300799999, "9999-12-31T23:59:59.999Z"},
       {-1, "1969-12-31T23:59:59.999Z"},
+      // The ends of the 64-bit range: no step of the computation may leave it.
+      {INT64_MAX, "292278994-08-17T07:12:55.807Z"},
+      {INT64_MIN, "-292275055-05-16T16:47:04.192Z"},
   };
   for (const auto& c : cases) EXPECT_EQ(IsoUtcText(c.millis), c.text) << c.millis;
 }
