@@ -13,6 +13,7 @@
 #include "exports/analysis_table.h"
 #include "exports/batch_logs.h"
 #include "exports/display_text.h"
+#include "exports/limits.h"
 #include "exports/mag_table.h"
 #include "exports/number_text.h"
 #include "exports/output_path.h"
@@ -44,6 +45,11 @@ constexpr std::string_view kUsage =
     "                           channels with their units\n"
     "  --dedupe                 leave a beacon already in the analysis table out of it (the\n"
     "                           first copy stays); needs --export\n"
+    "  --limits FILE            judge every value against the limits in FILE (TOML: a table\n"
+    "                           per channel, named as in the analysis table, with any of\n"
+    "                           red_low, yellow_low, yellow_high, red_high); after each log's\n"
+    "                           summary a line per channel outside its limits, and the\n"
+    "                           analysis table gains the column out_of_limits\n"
     "  --no-tables              write no table beside each log (--export, --mag and --report\n"
     "                           still work): a long mission then takes time in proportion to\n"
     "                           its records; needed for standard input, which has no folder\n"
@@ -100,6 +106,7 @@ struct Options {
   bool dedupe = false;
   bool no_tables = false;
   std::optional<std::string> export_file;
+  std::optional<std::string> limits_file;
   std::optional<std::int64_t> report;
   char separator = 0;
   std::vector<std::string> logs;
@@ -227,6 +234,20 @@ void PrintSummary(std::ostream& out, const RunReport& run) {
       << ", command 9 " << c.rejected_command9 << ", cut off " << c.rejected_cut_off
       << ", too short " << c.rejected_too_short << ", malformed " << c.rejected_malformed
       << "), stamp out of range " << c.stamps_out_of_range << "\n";
+}
+
+// One line per channel with values of records `first` to `last` outside its limits.
+void PrintExcursions(std::ostream& out, const Limits& limits, const LogDecoder& decoder,
+                     std::int64_t first, std::int64_t last) {
+  LimitTally tally;
+  for (std::int64_t n = first; n <= last; ++n) tally.Add(limits, decoder.Records(n), n);
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    const LimitTally::Channel& c = tally.Of(ch);
+    if (c.Outside() == 0) continue;
+    out << "  " << ChannelColumnName(ch) << ": " << c.yellow << " yellow, " << c.red
+        << " red, first record " << c.first_record << " at " << IsoUtcText(c.first_time.Millis())
+        << "\n";
+  }
 }
 
 void PrintFailures(std::ostream& err, const RunReport& run) {
