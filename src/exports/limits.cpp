@@ -244,7 +244,12 @@ LimitsFile ParseLimits(std::string_view text, const std::filesystem::path& file)
         if (!low || !high) continue;
         const bool same_side = (a == 0 && b == 1) || (a == 2 && b == 3);
         if (same_side ? *low <= *high : *low < *high) continue;
-        LimitsProblem problem = ProblemAt(Kind::kOrder, file, places[b]);
+        // At the one of the two written later: the pair is wrong from there on.
+        const auto place = [&](std::size_t k) {
+          return std::pair(places[k].begin.line, places[k].begin.column);
+        };
+        LimitsProblem problem =
+            ProblemAt(Kind::kOrder, file, places[place(a) < place(b) ? b : a]);
         problem.channel = channel_name;
         problem.detail = std::string(kKeys[a]) + ' ' + Number(*low) + " must be " +
                          (same_side ? "at most " : "below ") + std::string(kKeys[b]) + ' ' +
