@@ -248,8 +248,7 @@ LimitsFile ParseLimits(std::string_view text, const std::filesystem::path& file)
         const auto place = [&](std::size_t k) {
           return std::pair(places[k].begin.line, places[k].begin.column);
         };
-        LimitsProblem problem =
-            ProblemAt(Kind::kOrder, file, places[place(a) < place(b) ? b : a]);
+        LimitsProblem problem = ProblemAt(Kind::kOrder, file, places[place(a) < place(b) ? b : a]);
         problem.channel = channel_name;
         problem.detail = std::string(kKeys[a]) + ' ' + Number(*low) + " must be " +
                          (same_side ? "at most " : "below ") + std::string(kKeys[b]) + ' ' +
