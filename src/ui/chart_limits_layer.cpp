@@ -17,7 +17,7 @@ namespace {
 
 const QColor kYellowLimit(190, 130, 0);
 const QColor kRedLimit(200, 0, 0);
-constexpr double kMarkSize = 9.0;
+constexpr double kMarkSize = 7.0;
 
 std::size_t LineIndex(LimitJudgement band) {
   const bool low = band.side == LimitSide::kLow;

@@ -10,7 +10,6 @@
 
 #include "decoding/channel_table.h"
 #include "decoding/channel_values.h"
-#include "exports/display_text.h"
 #include "exports/number_text.h"
 #include "ui/qt_paths.h"
 
@@ -60,8 +59,7 @@ QString RedLimitText(const Limits& limits, const TelemetryRecord& record, std::i
     const LimitJudgement judged = limits.Judge(ch, value);
     if (judged.level != LimitLevel::kRed) continue;
     beyond.append(QStringLiteral("%1 %2%3 (%4 %5)")
-                      .arg(Label(ch), ToQString(DisplayText(ch, value, separator)), Unit(ch),
-                           Words(BandName(judged)),
+                      .arg(Label(ch), Number(value, separator), Unit(ch), Words(BandName(judged)),
                            Number(*limits.Crossed(ch, judged), separator)));
   }
   if (beyond.isEmpty()) return {};
@@ -127,7 +125,7 @@ std::array<ValueMark, kChannelCount> LimitsMonitor::MarksFor(const TelemetryReco
     mark.judgement = judged;
     mark.tooltip =
         QStringLiteral("%1%2: %3, %4 %5 %6%2")
-            .arg(ToQString(DisplayText(ch, value, separator)), Unit(ch), Words(BandName(judged)),
+            .arg(Number(value, separator), Unit(ch), Words(BandName(judged)),
                  low ? QStringLiteral("below") : QStringLiteral("above"), Words(LimitKey(judged)),
                  Number(*limits_->Crossed(ch, judged), separator));
   }
