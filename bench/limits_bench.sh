@@ -1,0 +1,64 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# What judging every value against limits costs the batch tool: the same generated log decoded
+# with and without --limits (a limits file with all four limits for every channel, a few of
+# them crossed), with its tables and without them (--no-tables, where the judging weighs most).
+# Three runs of each, taken in turns so that all see the same machine; prints the medians and
+# the share the limits add.
+# Usage: bench/limits_bench.sh [BUILD_DIR] [BEACONS]
+set -eu
+build=${1:-build}
+beacons=${2:-1000000}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/tools/loggen/oribi2-loggen" --beacons "$beacons" --seed 7 --out "$work/pass.kss" >/dev/null
+for channel in tickcount_hi tickcount_low current_mode heap_free low_voltage_count \
+  array_x_voltage array_x_plus_current array_x_minus_current array_y_voltage \
+  array_y_plus_current array_y_minus_current array_z_voltage array_z_plus_current \
+  array_z_minus_current bus_5v_current battery_temp last_seen_seq_no next_beacon_enabled \
+  antenna_status magnetometer_x magnetometer_y magnetometer_z gyroscope_x gyroscope_y \
+  gyroscope_z imu_temp mag_field_f heading; do
+  printf '[%s]\nred_low = -1e12\nyellow_low = -1e11\nyellow_high = 1e11\nred_high = 1e12\n' \
+    "$channel" >>"$work/limits.toml"
+done
+cat >>"$work/limits.toml" <<'LIMITS'
+[battery_voltage]
+red_low = 3.5
+yellow_low = 3.63
+yellow_high = 4.1
+red_high = 4.2
+[bus_3v3_current]
+red_low = 0
+yellow_low = 50
+yellow_high = 122
+red_high = 150
+[radio_temp]
+red_low = -20
+yellow_low = -10
+yellow_high = 28
+red_high = 30
+LIMITS
+"$build/src/cli/oribi2-batch" "$work/pass.kss" >/dev/null  # warms the page cache
+
+now() { date +%s%N; }
+for run in 1 2 3; do
+  for mode in plain limits plain_nt limits_nt; do
+    case $mode in
+      plain) set -- ;;
+      limits) set -- --limits "$work/limits.toml" ;;
+      plain_nt) set -- --no-tables ;;
+      limits_nt) set -- --no-tables --limits "$work/limits.toml" ;;
+    esac
+    start=$(now)
+    "$build/src/cli/oribi2-batch" "$@" "$work/pass.kss" >"$work/out_$mode"
+    echo $(($(now) - start)) >>"$work/$mode"
+  done
+done
+
+median() { sort -n "$1" | sed -n 2p; }
+echo "beacons: $beacons; limits: every channel, 31 judged values per record"
+sed -n '2,$p' "$work/out_limits"
+awk -v p="$(median "$work/plain")" -v l="$(median "$work/limits")" \
+  -v pn="$(median "$work/plain_nt")" -v ln="$(median "$work/limits_nt")" 'BEGIN {
+  printf "with tables, median of 3:    %.3f s without limits, %.3f s with: %+.1f %%\n", p / 1e9, l / 1e9, (l - p) * 100 / p
+  printf "without tables, median of 3: %.3f s without limits, %.3f s with: %+.1f %%\n", pn / 1e9, ln / 1e9, (ln - pn) * 100 / pn }'
