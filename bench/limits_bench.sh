@@ -3,8 +3,8 @@
 # What judging every value against limits costs the batch tool: the same generated log decoded
 # with and without --limits (a limits file with all four limits for every channel, a few of
 # them crossed), with its tables and without them (--no-tables, where the judging weighs most).
-# Three runs of each, taken in turns so that all see the same machine; prints the medians and
-# the share the limits add.
+# Five runs of each, taken in turns so that all see the same machine; prints the medians of the
+# wall time and of the processor time (user and system), and the share the limits add.
 # Usage: bench/limits_bench.sh [BUILD_DIR] [BEACONS]
 set -eu
 build=${1:-build}
@@ -41,7 +41,9 @@ LIMITS
 "$build/src/cli/oribi2-batch" "$work/pass.kss" >/dev/null  # warms the page cache
 
 now() { date +%s%N; }
-for run in 1 2 3; do
+runs=5
+run=1
+while [ "$run" -le "$runs" ]; do
   for mode in plain limits plain_nt limits_nt; do
     case $mode in
       plain) set -- ;;
@@ -50,15 +52,24 @@ for run in 1 2 3; do
       limits_nt) set -- --no-tables --limits "$work/limits.toml" ;;
     esac
     start=$(now)
-    "$build/src/cli/oribi2-batch" "$@" "$work/pass.kss" >"$work/out_$mode"
+    /usr/bin/time -f "%U %S" -o "$work/time" "$build/src/cli/oribi2-batch" "$@" "$work/pass.kss" \
+      >"$work/out_$mode"
     echo $(($(now) - start)) >>"$work/$mode"
+    awk '{ printf "%.0f\n", ($1 + $2) * 1e9 }' "$work/time" >>"$work/cpu_$mode"
   done
+  run=$((run + 1))
 done
 
-median() { sort -n "$1" | sed -n 2p; }
-echo "beacons: $beacons; limits: every channel, 31 judged values per record"
+median() { sort -n "$1" | sed -n 3p; }
+echo "beacons: $beacons; limits: every channel, 31 judged values per record; median of $runs"
 sed -n '2,$p' "$work/out_limits"
-awk -v p="$(median "$work/plain")" -v l="$(median "$work/limits")" \
-  -v pn="$(median "$work/plain_nt")" -v ln="$(median "$work/limits_nt")" 'BEGIN {
-  printf "with tables, median of 3:    %.3f s without limits, %.3f s with: %+.1f %%\n", p / 1e9, l / 1e9, (l - p) * 100 / p
-  printf "without tables, median of 3: %.3f s without limits, %.3f s with: %+.1f %%\n", pn / 1e9, ln / 1e9, (ln - pn) * 100 / pn }'
+for pair in "with tables:plain:limits" "without tables:plain_nt:limits_nt"; do
+  name=${pair%%:*}
+  rest=${pair#*:}
+  without=${rest%%:*}
+  with=${rest#*:}
+  awk -v name="$name" -v p="$(median "$work/$without")" -v l="$(median "$work/$with")" \
+    -v pc="$(median "$work/cpu_$without")" -v lc="$(median "$work/cpu_$with")" 'BEGIN {
+    printf "%s: wall %.3f s without limits, %.3f s with (%+.1f %%); processor %.3f s, %.3f s (%+.1f %%)\n",
+      name, p / 1e9, l / 1e9, (l - p) * 100 / p, pc / 1e9, lc / 1e9, (lc - pc) * 100 / pc }'
+done
