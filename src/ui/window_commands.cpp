@@ -21,6 +21,7 @@ WindowCommands::WindowCommands(WindowView& window, LogDecoder& decoder)
   decoder.AddRunListener(&limits_);
   decoder.AddRunListener(&view_);
   view_.SetLimits(&limits_);
+  files_.SetLimits([this] { return limits_.Active(); });
   // Each beacon received live is judged as it arrives.
   QObject::connect(&live_, &LiveReceiver::RecordsArrived,
                    [this](std::int64_t first, std::int64_t last) {

@@ -196,6 +196,26 @@ TEST_F(LimitsWindowTest, TheFileIsRememberedAndClearingForgetsIt) {
   Monitor().SetDialog(nullptr);
 }
 
+TEST_F(LimitsWindowTest, TheWindowsAnalysisTableNamesTheRedChannelsWhileLimitsAreInUse) {
+  const auto log = dir_ / "pass.kss";
+  WriteBeaconLog(
+      log, kRawBattery.size(), [](std::int64_t i) { return kRawBattery[i - 1]; },
+      [](std::int64_t) -> std::uint16_t { return 900; });
+  window_->Commands().Open().OpenPaths({ui::ToQString(log)});
+  ASSERT_EQ(decoder_.RecordCount(), 5);
+  const auto table = dir_ / "table.csv";
+  ui::FixedSaveDialog dialog(ui::ToQString(table));
+  window_->Commands().Files().SetSaveDialog(&dialog);
+  window_->Commands().Files().WriteAnalysisTableFile();
+  EXPECT_EQ(ReadFile(table).find("out_of_limits"), std::string::npos) << "no limits, no column";
+  ASSERT_TRUE(Monitor().LoadFile(LimitsPath()));
+  window_->Commands().Files().WriteAnalysisTableFile();
+  const std::string text = ReadFile(table);
+  EXPECT_NE(text.find(",out_of_limits\n"), std::string::npos);
+  EXPECT_NE(text.find(",battery_voltage\n"), std::string::npos);
+  window_->Commands().Files().SetSaveDialog(nullptr);
+}
+
 TEST(LimitsMonitorLive, ANewRecordBeyondARedLimitIsNamedAtOnceAndAsksForAttention) {
   TempDir dir;
   WriteFile(dir / "limits.toml", std::string(kLimits));
