@@ -82,18 +82,23 @@ void BM_DecodeLogFile(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeLogFile)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Every value of every record judged against limits on every channel, as --limits does.
+// The values of every record judged against limits, as --limits does: on every channel
+// (argument 31), or on the seven channels of docs/limits-example.toml (argument 7).
 void BM_JudgeLimits(benchmark::State& state) {
   oribi2::Decoder decoder;
-  const auto bytes = MakePass(state.range(0));
+  const auto bytes = MakePass(1'000'000);
   oribi2::MemorySource source(bytes);
   do {
     const auto status = decoder.Reader().ReadFrame(source);
     if (status != oribi2::FrameStatus::kSkipped) decoder.AcceptFrame(status);
   } while (!source.EndReached());
   oribi2::Limits limits;
-  for (int ch = 0; ch < oribi2::kChannelCount; ++ch) {
-    limits.Set(ch, {-1e12, -1e11, 1e11, 1e12});
+  if (state.range(0) == oribi2::kChannelCount) {
+    for (int ch = 0; ch < oribi2::kChannelCount; ++ch) {
+      limits.Set(ch, {-1e12, -1e11, 1e11, 1e12});
+    }
+  } else {
+    for (const int ch : {15, 16, 17, 27, 28}) limits.Set(ch, {-1e12, -1e11, 1e11, 1e12});
   }
   // Crossed often, in both directions: the battery voltage and the radio's temperature.
   limits.Set(oribi2::channel::kBatteryVoltage, {3.5, 3.63, 4.1, 4.2});
@@ -107,7 +112,7 @@ void BM_JudgeLimits(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * decoder.RecordCount());
 }
-BENCHMARK(BM_JudgeLimits)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JudgeLimits)->Arg(31)->Arg(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 # What judging every value against limits costs the batch tool: the same generated log decoded
 # with and without --limits (a limits file with all four limits for every channel, a few of
 # them crossed), with its tables and without them (--no-tables, where the judging weighs most).
-# Five runs of each, taken in turns so that all see the same machine; prints the medians of the
+# Seven runs of each, taken in turns so that all see the same machine; prints the best of the
 # wall time and of the processor time (user and system), and the share the limits add.
 # Usage: bench/limits_bench.sh [BUILD_DIR] [BEACONS]
 set -eu
@@ -41,7 +41,7 @@ LIMITS
 "$build/src/cli/oribi2-batch" "$work/pass.kss" >/dev/null  # warms the page cache
 
 now() { date +%s%N; }
-runs=5
+runs=7
 run=1
 while [ "$run" -le "$runs" ]; do
   for mode in plain limits plain_nt limits_nt; do
@@ -60,16 +60,16 @@ while [ "$run" -le "$runs" ]; do
   run=$((run + 1))
 done
 
-median() { sort -n "$1" | sed -n 3p; }
-echo "beacons: $beacons; limits: every channel, 31 judged values per record; median of $runs"
+best() { sort -n "$1" | sed -n 1p; }
+echo "beacons: $beacons; limits: every channel, 31 judged values per record; best of $runs"
 sed -n '2,$p' "$work/out_limits"
 for pair in "with tables:plain:limits" "without tables:plain_nt:limits_nt"; do
   name=${pair%%:*}
   rest=${pair#*:}
   without=${rest%%:*}
   with=${rest#*:}
-  awk -v name="$name" -v p="$(median "$work/$without")" -v l="$(median "$work/$with")" \
-    -v pc="$(median "$work/cpu_$without")" -v lc="$(median "$work/cpu_$with")" 'BEGIN {
+  awk -v name="$name" -v p="$(best "$work/$without")" -v l="$(best "$work/$with")" \
+    -v pc="$(best "$work/cpu_$without")" -v lc="$(best "$work/cpu_$with")" 'BEGIN {
     printf "%s: wall %.3f s without limits, %.3f s with (%+.1f %%); processor %.3f s, %.3f s (%+.1f %%)\n",
       name, p / 1e9, l / 1e9, (l - p) * 100 / p, pc / 1e9, lc / 1e9, (lc - pc) * 100 / pc }'
 done

@@ -18,7 +18,6 @@
 #include "exports/number_text.h"
 #include "exports/output_path.h"
 #include "exports/tlm_report.h"
-#include "cli/receive.h"
 #include "program_info.h"
 #include "run/log_decoder.h"
 
@@ -236,11 +235,41 @@ void PrintSummary(std::ostream& out, const RunReport& run) {
       << "), stamp out of range " << c.stamps_out_of_range << "\n";
 }
 
-// One line per channel with values of records `first` to `last` outside its limits.
-void PrintExcursions(std::ostream& out, const Limits& limits, const LogDecoder& decoder,
-                     std::int64_t first, std::int64_t last) {
-  LimitTally tally;
-  for (std::int64_t n = first; n <= last; ++n) tally.Add(limits, decoder.Records(n), n);
+// Judges each record of a run as soon as it is appended, while it is still in the cache.
+class ExcursionCounter : public DecodeRunListener {
+ public:
+  ExcursionCounter(const Limits& limits, const LogDecoder& decoder)
+      : limits_(limits), decoder_(decoder) {}
+
+  void RunStarted() override {
+    tally_.Clear();
+    judged_ = decoder_.RecordCount();
+  }
+  void FrameDone() override { CatchUp(); }
+  void RunFinished(std::int64_t) override {}
+
+  // The records of the last run, also of one that ended early.
+  const LimitTally& Tally() {
+    CatchUp();
+    return tally_;
+  }
+
+ private:
+  void CatchUp() {
+    while (judged_ < decoder_.RecordCount()) {
+      ++judged_;
+      tally_.Add(limits_, decoder_.Records(judged_), judged_);
+    }
+  }
+
+  const Limits& limits_;
+  const LogDecoder& decoder_;
+  LimitTally tally_;
+  std::int64_t judged_ = 0;
+};
+
+// One line per channel with values outside its limits.
+void PrintExcursions(std::ostream& out, const LimitTally& tally) {
   for (int ch = 0; ch < kChannelCount; ++ch) {
     const LimitTally::Channel& c = tally.Of(ch);
     if (c.Outside() == 0) continue;
@@ -354,7 +383,8 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
       status = kExitFailed;
     } else {
       write(DerivedOutputPath(last_log, kReportSuffix), [&] {
-        return WriteTlmReport(last_log, RecordPanelRows(decoder.Records(n), separator), decoder.Logs());
+        return WriteTlmReport(last_log, RecordPanelRows(decoder.Records(n), separator),
+                              decoder.Logs());
       });
     }
   }

@@ -271,7 +271,7 @@ void AppendAnalysisTableLine(std::string& out, const TelemetryRecord& record,
     // Names without commas or quotes: the field needs no quoting.
     bool first = true;
     for (int ch = 0; ch < kChannelCount; ++ch) {
-      if (limits->Judge(ch, values[static_cast<std::size_t>(ch)]).level != LimitLevel::kRed) {
+      if (limits->Level(ch, values[static_cast<std::size_t>(ch)]) != LimitLevel::kRed) {
         continue;
       }
       if (!first) *p++ = ' ';

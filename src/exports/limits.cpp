@@ -79,13 +79,10 @@ void Limits::Set(int ch, const ChannelLimits& limits) {
   b.yellow_low = limits.yellow_low.value_or(b.red_low);
   b.yellow_high = limits.yellow_high.value_or(b.red_high);
   bounds_[i] = b;
-}
-
-bool Limits::Empty() const {
-  for (int ch = 0; ch < kChannelCount; ++ch) {
-    if (Has(ch)) return false;
+  limited_count_ = 0;
+  for (int c = 0; c < kChannelCount; ++c) {
+    if (Has(c)) limited_[static_cast<std::size_t>(limited_count_++)] = static_cast<std::uint8_t>(c);
   }
-  return true;
 }
 
 std::optional<double> Limits::Crossed(int ch, LimitJudgement judgement) const {
@@ -289,12 +286,11 @@ LimitsFile ReadLimitsFile(const std::filesystem::path& file) {
 
 bool LimitTally::Add(const Limits& limits, const TelemetryRecord& record, std::int64_t n) {
   bool red = false;
-  const auto values = ChannelValues(record);
-  for (int ch = 0; ch < kChannelCount; ++ch) {
-    const LimitJudgement judgement = limits.Judge(ch, values[static_cast<std::size_t>(ch)]);
-    if (judgement.level == LimitLevel::kNominal) continue;
+  const auto count = [&](int ch, double value) {
+    const LimitLevel level = limits.Level(ch, value);
+    if (level == LimitLevel::kNominal) return;
     Channel& c = channels_[static_cast<std::size_t>(ch)];
-    if (judgement.level == LimitLevel::kRed) {
+    if (level == LimitLevel::kRed) {
       ++c.red;
       red = true;
     } else {
@@ -304,6 +300,14 @@ bool LimitTally::Add(const Limits& limits, const TelemetryRecord& record, std::i
       c.first_record = n;
       c.first_time = record.time;
     }
+  };
+  const std::span<const std::uint8_t> limited = limits.LimitedChannels();
+  if (limited.size() == static_cast<std::size_t>(kChannelCount)) {
+    // Every channel: all values at once, computed the faster way.
+    const auto values = ChannelValues(record);
+    for (int ch = 0; ch < kChannelCount; ++ch) count(ch, values[static_cast<std::size_t>(ch)]);
+  } else {
+    for (const std::uint8_t ch : limited) count(ch, ChannelValue(record, ch));
   }
   return red;
 }

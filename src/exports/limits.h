@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,7 +49,11 @@ class Limits {
   void Set(int ch, const ChannelLimits& limits);
   const ChannelLimits& Of(int ch) const { return given_[static_cast<std::size_t>(ch)]; }
   bool Has(int ch) const { return Of(ch).Any(); }
-  bool Empty() const;
+  bool Empty() const { return limited_count_ == 0; }
+  // The channels with any limit, in channel order: the only ones worth judging.
+  std::span<const std::uint8_t> LimitedChannels() const {
+    return {limited_.data(), static_cast<std::size_t>(limited_count_)};
+  }
 
   LimitJudgement Judge(int ch, double value) const {
     const Bounds& b = bounds_[static_cast<std::size_t>(ch)];
@@ -59,6 +64,16 @@ class Limits {
       return {value > b.red_high ? LimitLevel::kRed : LimitLevel::kYellow, LimitSide::kHigh};
     }
     return {};
+  }
+
+  // The level alone, without branches: for judging many values.
+  LimitLevel Level(int ch, double value) const {
+    const Bounds& b = bounds_[static_cast<std::size_t>(ch)];
+    // A missing yellow limit stands at the red one, so a red value counts twice.
+    const int level = static_cast<int>(value < b.yellow_low) + static_cast<int>(value < b.red_low) +
+                      static_cast<int>(value > b.yellow_high) +
+                      static_cast<int>(value > b.red_high);
+    return static_cast<LimitLevel>(level);
   }
 
   // The limit that a value judged `judgement` has crossed (nominal: none).
@@ -75,6 +90,8 @@ class Limits {
   };
   std::array<ChannelLimits, kChannelCount> given_;
   std::array<Bounds, kChannelCount> bounds_;
+  std::array<std::uint8_t, kChannelCount> limited_{};
+  int limited_count_ = 0;
 };
 
 // "yellow low", "red high": the band a judged value lies in; "nominal" inside the limits.
