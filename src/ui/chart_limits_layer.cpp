@@ -139,7 +139,7 @@ void ChartLimitsLayer::MarkPoints() {
   QList<QPointF> yellow;
   QList<QPointF> red;
   const auto judge = [&](const QPointF& p) {
-    const LimitLevel level = limits_->Judge(ch_, p.y()).level;
+    const LimitLevel level = limits_->Level(ch_, p.y());
     if (level == LimitLevel::kYellow) yellow.append(p);
     if (level == LimitLevel::kRed) red.append(p);
   };

@@ -140,6 +140,32 @@ TEST_F(LimitsWindowTest, TheChartDrawsTheLimitsAndMarksEveryColumnWithAValueOuts
   EXPECT_TRUE(layer.MarkedPoints(LimitLevel::kRed).isEmpty());
 }
 
+TEST_F(LimitsWindowTest, OnTheTimeAxisTheLinesAndMarksFollowTheTimes) {
+  ASSERT_TRUE(Monitor().LoadFile(LimitsPath()));
+  ui::ChannelChart* chart = Chart();
+  chart->resize(400, 200);
+  std::vector<RecordTime> times;
+  std::vector<double> values(100, 3.8);
+  values[41] = 4.6;
+  for (int i = 0; i < 100; ++i) times.emplace_back(1'700'000'000'000 + 10'000 * i, true);
+  chart->SetTimes(times);
+  chart->SetRows(values);
+  Monitor().ChartChannel(kBattery);
+  chart->SetAxis(ui::ChannelChart::Axis::kTime);
+  const ui::ChartLimitsLayer& layer = Monitor().ChartLayer();
+  const QList<QPointF> red = layer.MarkedPoints(LimitLevel::kRed);
+  ASSERT_EQ(red.size(), 1);
+  EXPECT_EQ(red[0].x(), static_cast<double>(times[41].Millis()));
+  QLineSeries* line = layer.Line({LimitLevel::kRed, LimitSide::kHigh});
+  ASSERT_EQ(line->count(), 2);
+  EXPECT_EQ(line->at(0).x(), chart->VisibleLow());
+  EXPECT_EQ(line->at(1).x(), chart->VisibleHigh());
+  // Back on the record axis.
+  chart->SetAxis(ui::ChannelChart::Axis::kRecord);
+  ASSERT_EQ(layer.MarkedPoints(LimitLevel::kRed).size(), 1);
+  EXPECT_EQ(layer.MarkedPoints(LimitLevel::kRed)[0].x(), 42);
+}
+
 TEST_F(LimitsWindowTest, TheStatusLinesTooltipCountsTheRecordsOutsideTheirLimitsPerChannel) {
   ASSERT_TRUE(Monitor().LoadFile(LimitsPath()));
   DecodePass();
