@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "cli/command_line.h"
+#include "cli/receive.h"
 #include "decoding/channel_table.h"
 #include "decoding/channel_values.h"
 #include "exports/analysis_table.h"
@@ -44,7 +45,7 @@ constexpr std::string_view kUsage =
     "                           channels with their units\n"
     "  --dedupe                 leave a beacon already in the analysis table out of it (the\n"
     "                           first copy stays); needs --export\n"
-    "  --limits FILE            judge every value against the limits in FILE (TOML: a table\n"
+    "  --limits=FILE            judge every value against the limits in FILE (TOML: a table\n"
     "                           per channel, named as in the analysis table, with any of\n"
     "                           red_low, yellow_low, yellow_high, red_high); after each log's\n"
     "                           summary a line per channel outside its limits, and the\n"
@@ -82,7 +83,8 @@ enum OptionId {
   kDedupe,
   kNoTables,
   kReceive,
-  kCaptureDir
+  kCaptureDir,
+  kLimits
 };
 
 constexpr OptionSpec kOptions[] = {
@@ -96,6 +98,7 @@ constexpr OptionSpec kOptions[] = {
     {kNoTables, "no-tables", 0, false},
     {kReceive, "receive", 0, true},
     {kCaptureDir, "capture-dir", 0, true},
+    {kLimits, "limits", 0, true},
 };
 
 struct Options {
@@ -195,6 +198,10 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
         if (v.empty()) return "--capture-dir needs a folder";
         options.capture_dir = v;
         break;
+      case kLimits:
+        if (v.empty()) return "--limits needs a file";
+        options.limits_file = v;
+        break;
     }
   }
   options.logs = std::move(line.operands);
@@ -204,6 +211,7 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
       return "a live session reads no logs: " + EscapeControls(options.logs.front());
     }
     if (options.dedupe) return "--dedupe is for a batch of logs, not --receive";
+    if (options.limits_file) return "--limits is for a batch of logs, not --receive";
     return ReceiveUsageProblem(ReceiveOptionsOf(options));
   }
   if (options.capture_dir) return "--capture-dir needs --receive";
@@ -312,6 +320,16 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     return finish(kExitOk);
   }
   if (options.receive) return finish(RunReceive(ReceiveOptionsOf(options), out, err, time));
+  // A bad limits file is refused before anything is decoded.
+  std::optional<Limits> limits;
+  if (options.limits_file) {
+    LimitsFile read = ReadLimitsFile(PathOf(*options.limits_file));
+    if (!read.ok()) {
+      err << "oribi2-batch: " << LimitsProblemText(*read.problem) << "\n";
+      return finish(kExitUsage);
+    }
+    limits = std::move(read.limits);
+  }
   char separator = options.separator;
   if (separator == 0) {
     const LocaleSeparator locale = SystemDecimalSeparator();
@@ -331,6 +349,11 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   decoder.WriteTables(!options.no_tables);
   decoder.KeepRecordOrigins(options.export_file.has_value());
   decoder.StartBatch();
+  std::optional<ExcursionCounter> excursions;
+  if (limits) {
+    excursions.emplace(*limits, decoder);
+    decoder.AddRunListener(&*excursions);
+  }
   std::vector<std::filesystem::path> logs;
   std::vector<std::filesystem::path> files;
   for (const std::string& log : options.logs) {
@@ -347,6 +370,7 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
                                                       : decoder.DecodeLogFile(log);
     const RunReport& run = decoder.LastRun();
     PrintSummary(summaries, run);
+    if (excursions) PrintExcursions(summaries, excursions->Tally());
     PrintFailures(err, run);
     if (!run.failures.empty()) status = kExitFailed;
     if (!ok) {
@@ -391,7 +415,7 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   if (export_out) {
     try {
       if (!WriteAnalysisTable(out, decoder.Store(), decoder.RecordCount(), decoder.Origins(),
-                              options.dedupe)) {
+                              options.dedupe, limits ? &*limits : nullptr)) {
         status = kExitFailed;
       }
     } catch (const std::bad_alloc&) {
@@ -401,8 +425,8 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   } else if (options.export_file) {
     const std::filesystem::path file = PathOf(*options.export_file);
     write(file, [&] {
-      return WriteAnalysisTable(file, decoder.Store(), decoder.RecordCount(),
-                                decoder.Origins(), options.dedupe, decoder.Logs());
+      return WriteAnalysisTable(file, decoder.Store(), decoder.RecordCount(), decoder.Origins(),
+                                options.dedupe, decoder.Logs(), limits ? &*limits : nullptr);
     });
   }
   return finish(status);

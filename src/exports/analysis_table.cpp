@@ -290,8 +290,8 @@ namespace {
 // writer has them.
 template <class Writer>
 void FillAnalysisTable(Writer& out, const RecordStore& store, std::int64_t count,
-                       const RecordOrigins& origins, bool dedupe) {
-  out.Block() += AnalysisTableHeader();
+                       const RecordOrigins& origins, bool dedupe, const Limits* limits) {
+  out.Block() += AnalysisTableHeader(limits != nullptr);
   out.Block().push_back('\n');
 
   // Each log's name once, quoted as the table needs it.
@@ -375,16 +375,16 @@ class StreamBlocks {
 
 WriteResult WriteAnalysisTable(const std::filesystem::path& path, const RecordStore& store,
                                std::int64_t count, const RecordOrigins& origins, bool dedupe,
-                               const BatchLogs& logs) {
+                               const BatchLogs& logs, const Limits* limits) {
   TextFileWriter out(path, logs);
-  FillAnalysisTable(out, store, count, origins, dedupe);
+  FillAnalysisTable(out, store, count, origins, dedupe, limits);
   return out.Commit();
 }
 
 bool WriteAnalysisTable(std::ostream& out, const RecordStore& store, std::int64_t count,
-                        const RecordOrigins& origins, bool dedupe) {
+                        const RecordOrigins& origins, bool dedupe, const Limits* limits) {
   StreamBlocks blocks(out);
-  FillAnalysisTable(blocks, store, count, origins, dedupe);
+  FillAnalysisTable(blocks, store, count, origins, dedupe, limits);
   blocks.Flush();
   out.flush();
   return out.good();

@@ -51,6 +51,6 @@ WriteResult WriteAnalysisTable(const std::filesystem::path& path, const RecordSt
 
 // The same table written to `out` (standard output); false when a write failed.
 bool WriteAnalysisTable(std::ostream& out, const RecordStore& store, std::int64_t count,
-                        const RecordOrigins& origins, bool dedupe);
+                        const RecordOrigins& origins, bool dedupe, const Limits* limits = nullptr);
 
 }  // namespace oribi2

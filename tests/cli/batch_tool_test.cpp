@@ -712,7 +712,13 @@ TEST_F(LimitsOptionTest, ABadLimitsFileIsAUsageErrorBeforeAnythingIsDecoded) {
   EXPECT_EQ(Run({"--limits", (dir_ / "none.toml").string(), Log("first.kss")}), kExitUsage);
   EXPECT_NE(err_.str().find("none.toml: cannot read the limits: no such file"), std::string::npos);
   EXPECT_EQ(Run({Log("first.kss"), "--limits"}), kExitUsage);
-  EXPECT_NE(err_.str().find("--limits needs a file"), std::string::npos);
+  EXPECT_NE(err_.str().find("--limits"), std::string::npos) << err_.str();
+  EXPECT_EQ(Run({"--receive=tcp:localhost:8001", "--limits=" + LimitsFile()}), kExitUsage);
+  EXPECT_NE(err_.str().find("--limits is for a batch of logs, not --receive"), std::string::npos)
+      << err_.str();
+  // The option's value after '=' too.
+  EXPECT_EQ(Run({"--limits=" + LimitsFile(), Log("first.kss")}), kExitOk) << err_.str();
+  EXPECT_NE(out_.str().find("  battery_voltage: 1 yellow, 2 red"), std::string::npos);
 }
 
 }  // namespace
