@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "decoding/channel_table.h"
 #include "decoding/decoder.h"
+#include "exports/limits.h"
 #include "exports/telemetry_table.h"
 #include "loggen/log_generator.h"
 #include "run/log_decoder.h"
@@ -79,6 +81,38 @@ void BM_DecodeLogFile(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_DecodeLogFile)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The values of every record judged against limits, as --limits does: on every channel
+// (argument 31), or on the seven channels of docs/limits-example.toml (argument 7).
+void BM_JudgeLimits(benchmark::State& state) {
+  oribi2::Decoder decoder;
+  const auto bytes = MakePass(1'000'000);
+  oribi2::MemorySource source(bytes);
+  do {
+    const auto status = decoder.Reader().ReadFrame(source);
+    if (status != oribi2::FrameStatus::kSkipped) decoder.AcceptFrame(status);
+  } while (!source.EndReached());
+  oribi2::Limits limits;
+  if (state.range(0) == oribi2::kChannelCount) {
+    for (int ch = 0; ch < oribi2::kChannelCount; ++ch) {
+      limits.Set(ch, {-1e12, -1e11, 1e11, 1e12});
+    }
+  } else {
+    for (const int ch : {15, 16, 17, 27, 28}) limits.Set(ch, {-1e12, -1e11, 1e11, 1e12});
+  }
+  // Crossed often, in both directions: the battery voltage and the radio's temperature.
+  limits.Set(oribi2::channel::kBatteryVoltage, {3.5, 3.63, 4.1, 4.2});
+  limits.Set(18, {-20, -10, 28, 30});
+  for (auto _ : state) {
+    oribi2::LimitTally tally;
+    for (std::int64_t n = 1; n <= decoder.RecordCount(); ++n) {
+      tally.Add(limits, decoder.Records(n), n);
+    }
+    benchmark::DoNotOptimize(tally.Of(18).red);
+  }
+  state.SetItemsProcessed(state.iterations() * decoder.RecordCount());
+}
+BENCHMARK(BM_JudgeLimits)->Arg(31)->Arg(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

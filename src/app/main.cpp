@@ -90,6 +90,8 @@ int main(int argc, char* argv[]) {
     window.move(centred.topLeft());
   }
   window.show();
+  // The limits file of the last session, before any log is decoded.
+  window.LoadRememberedLimits();
   // Logs named on the command line: one batch, as if chosen with Open.
   if (!logs.isEmpty()) window.OpenLogsSoon(logs);
   return QApplication::exec();

@@ -8,16 +8,17 @@
 #include <ostream>
 
 #include "cli/command_line.h"
+#include "cli/receive.h"
 #include "decoding/channel_table.h"
 #include "decoding/channel_values.h"
 #include "exports/analysis_table.h"
 #include "exports/batch_logs.h"
 #include "exports/display_text.h"
+#include "exports/limits.h"
 #include "exports/mag_table.h"
 #include "exports/number_text.h"
 #include "exports/output_path.h"
 #include "exports/tlm_report.h"
-#include "cli/receive.h"
 #include "program_info.h"
 #include "run/log_decoder.h"
 
@@ -44,6 +45,11 @@ constexpr std::string_view kUsage =
     "                           channels with their units\n"
     "  --dedupe                 leave a beacon already in the analysis table out of it (the\n"
     "                           first copy stays); needs --export\n"
+    "  --limits=FILE            judge every value against the limits in FILE (TOML: a table\n"
+    "                           per channel, named as in the analysis table, with any of\n"
+    "                           red_low, yellow_low, yellow_high, red_high); after each log's\n"
+    "                           summary a line per channel outside its limits, and the\n"
+    "                           analysis table gains the column out_of_limits\n"
     "  --no-tables              write no table beside each log (--export, --mag and --report\n"
     "                           still work): a long mission then takes time in proportion to\n"
     "                           its records; needed for standard input, which has no folder\n"
@@ -77,7 +83,8 @@ enum OptionId {
   kDedupe,
   kNoTables,
   kReceive,
-  kCaptureDir
+  kCaptureDir,
+  kLimits
 };
 
 constexpr OptionSpec kOptions[] = {
@@ -91,6 +98,7 @@ constexpr OptionSpec kOptions[] = {
     {kNoTables, "no-tables", 0, false},
     {kReceive, "receive", 0, true},
     {kCaptureDir, "capture-dir", 0, true},
+    {kLimits, "limits", 0, true},
 };
 
 struct Options {
@@ -100,6 +108,7 @@ struct Options {
   bool dedupe = false;
   bool no_tables = false;
   std::optional<std::string> export_file;
+  std::optional<std::string> limits_file;
   std::optional<std::int64_t> report;
   char separator = 0;
   std::vector<std::string> logs;
@@ -189,6 +198,10 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
         if (v.empty()) return "--capture-dir needs a folder";
         options.capture_dir = v;
         break;
+      case kLimits:
+        if (v.empty()) return "--limits needs a file";
+        options.limits_file = v;
+        break;
     }
   }
   options.logs = std::move(line.operands);
@@ -198,6 +211,7 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
       return "a live session reads no logs: " + EscapeControls(options.logs.front());
     }
     if (options.dedupe) return "--dedupe is for a batch of logs, not --receive";
+    if (options.limits_file) return "--limits is for a batch of logs, not --receive";
     return ReceiveUsageProblem(ReceiveOptionsOf(options));
   }
   if (options.capture_dir) return "--capture-dir needs --receive";
@@ -227,6 +241,50 @@ void PrintSummary(std::ostream& out, const RunReport& run) {
       << ", command 9 " << c.rejected_command9 << ", cut off " << c.rejected_cut_off
       << ", too short " << c.rejected_too_short << ", malformed " << c.rejected_malformed
       << "), stamp out of range " << c.stamps_out_of_range << "\n";
+}
+
+// Judges each record of a run as soon as it is appended, while it is still in the cache.
+class ExcursionCounter : public DecodeRunListener {
+ public:
+  ExcursionCounter(const Limits& limits, const LogDecoder& decoder)
+      : limits_(limits), decoder_(decoder) {}
+
+  void RunStarted() override {
+    tally_.Clear();
+    judged_ = decoder_.RecordCount();
+  }
+  void FrameDone() override { CatchUp(); }
+  void RunFinished(std::int64_t) override {}
+
+  // The records of the last run, also of one that ended early.
+  const LimitTally& Tally() {
+    CatchUp();
+    return tally_;
+  }
+
+ private:
+  void CatchUp() {
+    while (judged_ < decoder_.RecordCount()) {
+      ++judged_;
+      tally_.Add(limits_, decoder_.Records(judged_), judged_);
+    }
+  }
+
+  const Limits& limits_;
+  const LogDecoder& decoder_;
+  LimitTally tally_;
+  std::int64_t judged_ = 0;
+};
+
+// One line per channel with values outside its limits.
+void PrintExcursions(std::ostream& out, const LimitTally& tally) {
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    const LimitTally::Channel& c = tally.Of(ch);
+    if (c.Outside() == 0) continue;
+    out << "  " << ChannelColumnName(ch) << ": " << c.yellow << " yellow, " << c.red
+        << " red, first record " << c.first_record << " at " << IsoUtcText(c.first_time.Millis())
+        << "\n";
+  }
 }
 
 void PrintFailures(std::ostream& err, const RunReport& run) {
@@ -262,6 +320,16 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     return finish(kExitOk);
   }
   if (options.receive) return finish(RunReceive(ReceiveOptionsOf(options), out, err, time));
+  // A bad limits file is refused before anything is decoded.
+  std::optional<Limits> limits;
+  if (options.limits_file) {
+    LimitsFile read = ReadLimitsFile(PathOf(*options.limits_file));
+    if (!read.ok()) {
+      err << "oribi2-batch: " << LimitsProblemText(*read.problem) << "\n";
+      return finish(kExitUsage);
+    }
+    limits = std::move(read.limits);
+  }
   char separator = options.separator;
   if (separator == 0) {
     const LocaleSeparator locale = SystemDecimalSeparator();
@@ -281,6 +349,11 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   decoder.WriteTables(!options.no_tables);
   decoder.KeepRecordOrigins(options.export_file.has_value());
   decoder.StartBatch();
+  std::optional<ExcursionCounter> excursions;
+  if (limits) {
+    excursions.emplace(*limits, decoder);
+    decoder.AddRunListener(&*excursions);
+  }
   std::vector<std::filesystem::path> logs;
   std::vector<std::filesystem::path> files;
   for (const std::string& log : options.logs) {
@@ -297,6 +370,7 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
                                                       : decoder.DecodeLogFile(log);
     const RunReport& run = decoder.LastRun();
     PrintSummary(summaries, run);
+    if (excursions) PrintExcursions(summaries, excursions->Tally());
     PrintFailures(err, run);
     if (!run.failures.empty()) status = kExitFailed;
     if (!ok) {
@@ -333,14 +407,15 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
       status = kExitFailed;
     } else {
       write(DerivedOutputPath(last_log, kReportSuffix), [&] {
-        return WriteTlmReport(last_log, RecordPanelRows(decoder.Records(n), separator), decoder.Logs());
+        return WriteTlmReport(last_log, RecordPanelRows(decoder.Records(n), separator),
+                              decoder.Logs());
       });
     }
   }
   if (export_out) {
     try {
       if (!WriteAnalysisTable(out, decoder.Store(), decoder.RecordCount(), decoder.Origins(),
-                              options.dedupe)) {
+                              options.dedupe, limits ? &*limits : nullptr)) {
         status = kExitFailed;
       }
     } catch (const std::bad_alloc&) {
@@ -350,8 +425,8 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   } else if (options.export_file) {
     const std::filesystem::path file = PathOf(*options.export_file);
     write(file, [&] {
-      return WriteAnalysisTable(file, decoder.Store(), decoder.RecordCount(),
-                                decoder.Origins(), options.dedupe, decoder.Logs());
+      return WriteAnalysisTable(file, decoder.Store(), decoder.RecordCount(), decoder.Origins(),
+                                options.dedupe, decoder.Logs(), limits ? &*limits : nullptr);
     });
   }
   return finish(status);

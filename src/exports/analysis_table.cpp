@@ -128,7 +128,9 @@ void AppendCsvField(std::string& out, std::string_view field) {
   out.push_back('"');
 }
 
-std::string AnalysisTableHeader() {
+std::string_view ChannelColumnName(int ch) { return kChannelColumns[static_cast<std::size_t>(ch)]; }
+
+std::string AnalysisTableHeader(bool with_limits) {
   std::string header = "utc_time,time_source,log,frame_offset,duplicate_of";
   for (int ch = 0; ch < kChannelCount; ++ch) {
     std::string column(kChannelColumns[static_cast<std::size_t>(ch)]);
@@ -140,6 +142,7 @@ std::string AnalysisTableHeader() {
     header.push_back(',');
     AppendCsvField(header, column);
   }
+  if (with_limits) header += ",out_of_limits";
   return header;
 }
 
@@ -202,14 +205,20 @@ char* WriteChannelField(char* out, double value) {
   }
 }
 
-// Room for a line's values.
+// Room for a line's values, and for the names of its channels beyond a red limit.
 constexpr std::size_t kValuesRoom = kChannelCount * (kGeneralNumberTextFastRoom + 1) + 1;
+constexpr std::size_t kOutOfLimitsRoom = [] {
+  std::size_t room = 1;
+  for (const std::string_view name : kChannelColumns) room += name.size() + 1;
+  return room;
+}();
 
 struct TableParts {
   const RecordStore& store;
   const RecordOrigins& origins;
   const std::vector<std::string>& log_fields;
   std::int64_t with_origin;
+  const Limits* limits;
 };
 
 // The lines of records first to first + duplicate_of.size() - 1, appended to `out`; a record
@@ -222,9 +231,10 @@ void FormatLines(const TableParts& parts, std::int64_t first,
     if (i <= parts.with_origin) {
       const RecordOrigin& origin = parts.origins.Origin(i);
       AppendAnalysisTableLine(out, parts.store.Records(i), &parts.log_fields[origin.log],
-                              origin.frame_offset, duplicate_of[k]);
+                              origin.frame_offset, duplicate_of[k], parts.limits);
     } else {
-      AppendAnalysisTableLine(out, parts.store.Records(i), nullptr, 0, duplicate_of[k]);
+      AppendAnalysisTableLine(out, parts.store.Records(i), nullptr, 0, duplicate_of[k],
+                              parts.limits);
     }
   }
 }
@@ -236,7 +246,7 @@ constexpr std::int64_t kChunkRecords = 2048;
 
 void AppendAnalysisTableLine(std::string& out, const TelemetryRecord& record,
                              const std::string* log_field, std::int64_t frame_offset,
-                             std::int64_t duplicate_of) {
+                             std::int64_t duplicate_of, const Limits* limits) {
   out += IsoUtcText(record.time.Millis());
   out += record.time.FromStamp() ? ",received," : ",decoded,";
   if (log_field != nullptr) {
@@ -251,11 +261,25 @@ void AppendAnalysisTableLine(std::string& out, const TelemetryRecord& record,
   // The values straight into room at the line's end.
   const auto values = ChannelValues(record);
   const std::size_t used = out.size();
-  out.resize(used + kValuesRoom);
+  out.resize(used + kValuesRoom + (limits != nullptr ? kOutOfLimitsRoom : 0));
   char* p = out.data() + used;
   [&]<int... ch>(std::integer_sequence<int, ch...>) {
     ((p = WriteChannelField<ch>(p, values[ch])), ...);
   }(std::make_integer_sequence<int, kChannelCount>());
+  if (limits != nullptr) {
+    *p++ = ',';
+    // Names without commas or quotes: the field needs no quoting.
+    bool first = true;
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+      if (limits->Level(ch, values[static_cast<std::size_t>(ch)]) != LimitLevel::kRed) {
+        continue;
+      }
+      if (!first) *p++ = ' ';
+      const std::string_view name = ChannelColumnName(ch);
+      p = std::copy(name.begin(), name.end(), p);
+      first = false;
+    }
+  }
   *p++ = '\n';
   out.resize(static_cast<std::size_t>(p - out.data()));
 }
@@ -266,8 +290,8 @@ namespace {
 // writer has them.
 template <class Writer>
 void FillAnalysisTable(Writer& out, const RecordStore& store, std::int64_t count,
-                       const RecordOrigins& origins, bool dedupe) {
-  out.Block() += AnalysisTableHeader();
+                       const RecordOrigins& origins, bool dedupe, const Limits* limits) {
+  out.Block() += AnalysisTableHeader(limits != nullptr);
   out.Block().push_back('\n');
 
   // Each log's name once, quoted as the table needs it.
@@ -281,7 +305,7 @@ void FillAnalysisTable(Writer& out, const RecordStore& store, std::int64_t count
   }
   const std::int64_t with_origin = origins.Count() < count ? origins.Count() : count;
   FirstWithHash first(with_origin);
-  const TableParts parts{store, origins, log_fields, with_origin};
+  const TableParts parts{store, origins, log_fields, with_origin, limits};
 
   // Chunks in order: the duplicates of each are found here, in record order; the lines of every
   // second chunk are made on a second thread while this one makes the others.
@@ -351,16 +375,16 @@ class StreamBlocks {
 
 WriteResult WriteAnalysisTable(const std::filesystem::path& path, const RecordStore& store,
                                std::int64_t count, const RecordOrigins& origins, bool dedupe,
-                               const BatchLogs& logs) {
+                               const BatchLogs& logs, const Limits* limits) {
   TextFileWriter out(path, logs);
-  FillAnalysisTable(out, store, count, origins, dedupe);
+  FillAnalysisTable(out, store, count, origins, dedupe, limits);
   return out.Commit();
 }
 
 bool WriteAnalysisTable(std::ostream& out, const RecordStore& store, std::int64_t count,
-                        const RecordOrigins& origins, bool dedupe) {
+                        const RecordOrigins& origins, bool dedupe, const Limits* limits) {
   StreamBlocks blocks(out);
-  FillAnalysisTable(blocks, store, count, origins, dedupe);
+  FillAnalysisTable(blocks, store, count, origins, dedupe, limits);
   blocks.Flush();
   out.flush();
   return out.good();

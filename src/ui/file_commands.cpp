@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QRegularExpression>
+#include <optional>
 #include <thread>
 
 #include "exports/analysis_table.h"
@@ -78,9 +79,12 @@ void FileCommands::WriteAnalysisTableFile() {
        QStringLiteral("CSV Files (*.csv)")});
   if (chosen.isEmpty()) return;
   const std::filesystem::path path = ToPath(chosen);
-  WriteAside(path, [this, path] {
+  // A copy: other limits may be loaded while the table is written.
+  std::optional<Limits> limits;
+  if (const Limits* active = limits_ ? limits_() : nullptr) limits = *active;
+  WriteAside(path, [this, path, &limits] {
     return WriteAnalysisTable(path, decoder_.Store(), decoder_.RecordCount(), decoder_.Origins(),
-                              /*dedupe=*/false, decoder_.Logs());
+                              /*dedupe=*/false, decoder_.Logs(), limits ? &*limits : nullptr);
   });
 }
 

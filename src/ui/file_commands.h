@@ -5,6 +5,7 @@
 #include <functional>
 #include <utility>
 
+#include "exports/limits.h"
 #include "exports/write_result.h"
 #include "run/log_decoder.h"
 #include "ui/window_view.h"
@@ -74,6 +75,9 @@ class FileCommands {
                SaveDialog* save_dialog = nullptr)
       : window_(window), decoder_(decoder), open_(open), save_dialog_(save_dialog) {}
   void SetSaveDialog(SaveDialog* dialog) { save_dialog_ = dialog; }
+  // Limits in use give the analysis table its out_of_limits column; `limits` returns null
+  // while there are none.
+  void SetLimits(std::function<const Limits*()> limits) { limits_ = std::move(limits); }
 
   // "Write TLM File": the report of the record the panel shows.
   void WriteReportFile();
@@ -97,6 +101,7 @@ class FileCommands {
   const LogDecoder& decoder_;
   const OpenCommand& open_;
   SaveDialog* save_dialog_;
+  std::function<const Limits*()> limits_;
   bool writing_ = false;
 };
 

@@ -50,6 +50,18 @@ void FittedLineEdit::SetDetails(const QString& details) {
   UpdateToolTip();
 }
 
+void FittedLineEdit::SetStandingDetails(const QString& details) {
+  standing_details_ = details;
+  UpdateToolTip();
+}
+
+void FittedLineEdit::SetTextMargins(int left, int top, int right, int bottom) {
+  const QMargins margins(left, top, right, bottom);
+  if (textMargins() == margins) return;
+  setTextMargins(margins);
+  Refit();
+}
+
 void FittedLineEdit::Refit() {
   const QString whole = text();
   QFont font = full_font_;
@@ -74,7 +86,12 @@ void FittedLineEdit::Refit() {
 }
 
 void FittedLineEdit::UpdateToolTip() {
-  setToolTip(!details_.isEmpty() ? details_ : Elided() ? text() : QString());
+  const QString own = !details_.isEmpty() ? details_ : Elided() ? text() : QString();
+  if (standing_details_.isEmpty() || own.isEmpty()) {
+    setToolTip(own.isEmpty() ? standing_details_ : own);
+    return;
+  }
+  setToolTip(own + QStringLiteral("\n\n") + standing_details_);
 }
 
 void FittedLineEdit::paintEvent(QPaintEvent* event) {

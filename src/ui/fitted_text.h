@@ -37,6 +37,13 @@ class FittedLineEdit : public QLineEdit {
   // when the text changes. Empty: the tooltip is the whole text while it is shortened.
   void SetDetails(const QString& details);
 
+  // A part of the tooltip that stays whatever the text (the batch against its limits), after
+  // the details or the whole text.
+  void SetStandingDetails(const QString& details);
+
+  // The text's margins, the text fitted again into the room they leave.
+  void SetTextMargins(int left, int top, int right, int bottom);
+
   // Width the box needs to draw `text` whole at its font.
   int WidthForWhole(const QString& text) const;
 
@@ -59,6 +66,7 @@ class FittedLineEdit : public QLineEdit {
   QFont full_font_;
   QString elided_;
   QString details_;
+  QString standing_details_;
 };
 
 // A label whose text, when wider than the label, is drawn with its middle replaced by "…"

@@ -214,6 +214,7 @@ void LiveReceiver::ShowNewRecords() {
   // Following while the scroll bar stands at the last record.
   const bool following = shown_last_ < 1 || window_.RecordPosition() >= shown_last_;
   window_.SetRecordRange(1, last);
+  const std::int64_t first_new = shown_last_ + 1;
   shown_last_ = last;
   if (following) {
     if (window_.RecordPosition() != last) {
@@ -226,6 +227,7 @@ void LiveReceiver::ShowNewRecords() {
     window_.ShowRecordPosition(window_.RecordPosition(), count);
   }
   chart_behind_ = true;
+  if (first_new <= count) emit RecordsArrived(first_new, count);
 }
 
 void LiveReceiver::OnTick() {

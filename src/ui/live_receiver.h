@@ -64,6 +64,8 @@ class LiveReceiver : public QObject {
   void ReceivingChanged(bool receiving);
   // The panel shows the newest record, `record`, which has just arrived.
   void NewestShown(std::int64_t record);
+  // Records `first` to `last` have just arrived, each told once.
+  void RecordsArrived(std::int64_t first, std::int64_t last);
 
  private:
   using Held = std::variant<QByteArray, LinkEvent>;

@@ -109,6 +109,11 @@ void MainWindow::BuildMenus() {
   recent_menu_->setObjectName(QStringLiteral("RecentMenu"));
   connect(recent_menu_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
   file_menu_->addSeparator();
+  load_limits_action_ = file_menu_->addAction(QStringLiteral("Load &Limits\u2026"));
+  load_limits_action_->setObjectName(QStringLiteral("LoadLimitsAction"));
+  clear_limits_action_ = file_menu_->addAction(QStringLiteral("&Clear Limits"));
+  clear_limits_action_->setObjectName(QStringLiteral("ClearLimitsAction"));
+  file_menu_->addSeparator();
   exit_action_ = file_menu_->addAction(QStringLiteral("E&xit"));
   exit_action_->setObjectName(QStringLiteral("ExitAction"));
   exit_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -170,6 +175,12 @@ void MainWindow::ConnectMenus() {
     receive_action_->setEnabled(!receiving);
     stop_receiving_action_->setEnabled(receiving);
   });
+  connect(load_limits_action_, &QAction::triggered, this,
+          [this] { commands_->Limits().LoadLimits(); });
+  connect(clear_limits_action_, &QAction::triggered, this,
+          [this] { commands_->Limits().ClearLimits(); });
+  connect(file_menu_, &QMenu::aboutToShow, this,
+          [this] { clear_limits_action_->setEnabled(commands_->Limits().Active() != nullptr); });
   connect(write_report_action_, &QAction::triggered, this,
           [this] { commands_->Files().WriteReportFile(); });
   connect(write_mag_table_action_, &QAction::triggered, this,
@@ -284,6 +295,11 @@ void MainWindow::ShowValues(const std::array<QString, kChannelCount>& texts) {
 
 void MainWindow::ClearValues() {
   for (FittedLineEdit* box : panel_.value_boxes) box->setText(QString());
+  ShowValueMarks({});
+}
+
+void MainWindow::ShowValueMarks(const std::array<ValueMark, kChannelCount>& marks) {
+  for (std::size_t i = 0; i < marks.size(); ++i) ShowValueMark(panel_.value_boxes[i], marks[i]);
 }
 
 void MainWindow::ShowUptime(const QString& text) { panel_.uptime_line->ShowText(text); }
@@ -322,6 +338,7 @@ void MainWindow::ChartChannel(int ch) {
   chart_->SetTimes(RecordTimes(decoder_));
   chart_->SetRows(decoder_.ChannelValues(ch));
   if (chart_view_ != nullptr) chart_view_->Refill();
+  commands_->Limits().ChartChannel(ch);
 }
 
 void MainWindow::ExtendChart() {
@@ -351,6 +368,12 @@ void MainWindow::ShowStatus(const QString& text, const QString& details) {
 }
 
 QString MainWindow::StatusText() const { return status_line_->text(); }
+
+void MainWindow::ShowLimitsSummary(const QString& summary) {
+  status_line_->SetStandingDetails(summary);
+}
+
+void MainWindow::AskForAttention() { QApplication::alert(this); }
 
 void MainWindow::ShowRecordPosition(std::int64_t position, std::int64_t record_count) {
   record_position_->setText(PositionText(position, record_count));
@@ -428,6 +451,8 @@ void MainWindow::dropEvent(QDropEvent* event) {
   }
   OpenLogsSoon(paths);
 }
+
+void MainWindow::LoadRememberedLimits() { commands_->Limits().LoadRemembered(); }
 
 void MainWindow::GoToRecord() {
   const std::int64_t count = decoder_.RecordCount();

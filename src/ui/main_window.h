@@ -56,6 +56,7 @@ class MainWindow : public QMainWindow, public WindowView {
   void ShowChannelNames() override;
   void ShowValues(const std::array<QString, kChannelCount>& texts) override;
   void ClearValues() override;
+  void ShowValueMarks(const std::array<ValueMark, kChannelCount>& marks) override;
   PanelRow RowText(int ch) const override;
   void ShowUptime(const QString& text) override;
   void ShowFileBeingDecoded(const QString& path) override;
@@ -63,6 +64,8 @@ class MainWindow : public QMainWindow, public WindowView {
   using WindowView::ShowStatus;
   void ShowStatus(const QString& text, const QString& details) override;
   QString StatusText() const override;
+  void ShowLimitsSummary(const QString& summary) override;
+  void AskForAttention() override;
   void ShowRecordPosition(std::int64_t position, std::int64_t record_count) override;
   int RecordPosition() const override;
   void SetRecordRange(int first, int last) override;
@@ -80,6 +83,9 @@ class MainWindow : public QMainWindow, public WindowView {
   // Decodes `paths` as one batch, as Open would have for them, once the window's events are
   // next processed: for logs given on the command line or dropped on the window.
   void OpenLogsSoon(const QStringList& paths);
+
+  // The limits file loaded in the last session, if any (File > Load Limits… remembers it).
+  void LoadRememberedLimits();
 
   // Ctrl+G: asks for a record number and shows that record.
   void GoToRecord();
@@ -124,6 +130,8 @@ class MainWindow : public QMainWindow, public WindowView {
   QAction* stop_receiving_action_ = nullptr;
   int charted_channel_ = channel::kBatteryVoltage;
   QMenu* recent_menu_ = nullptr;
+  QAction* load_limits_action_ = nullptr;
+  QAction* clear_limits_action_ = nullptr;
   OpenHistory history_;
   QAction* exit_action_ = nullptr;
   QMenu* export_menu_ = nullptr;

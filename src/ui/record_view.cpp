@@ -25,6 +25,8 @@ void RecordView::ShowRecord(std::int64_t n) {
     texts[i] = ToQString(DisplayText(ch, values[i], separator));
   }
   window_.ShowValues(texts);
+  window_.ShowValueMarks(limits_ != nullptr ? limits_->MarksFor(decoder_.Records(n))
+                                            : std::array<ValueMark, kChannelCount>{});
   window_.ShowUptime(ToQString(UptimeText(values[channel::kTickCountLow])));
   window_.ShowRecordTime(decoder_.Records(n).time);
 }

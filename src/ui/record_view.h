@@ -5,6 +5,7 @@
 
 #include "decoding/channel_table.h"
 #include "run/log_decoder.h"
+#include "ui/limits_monitor.h"
 #include "ui/window_view.h"
 
 namespace oribi2::ui {
@@ -17,6 +18,8 @@ inline constexpr int kRunEndChartChannel = channel::kBatteryVoltage;
 class RecordView : public DecodeRunListener {
  public:
   RecordView(WindowView& window, const LogDecoder& decoder) : window_(window), decoder_(decoder) {}
+  // The limits that mark the values shown; null: none.
+  void SetLimits(const LimitsMonitor* limits) { limits_ = limits; }
 
   // Writes the 31 value boxes and the uptime line for record n; a position outside the batch
   // (none decoded yet, or beyond the records decoded so far) shows empty boxes.
@@ -32,6 +35,7 @@ class RecordView : public DecodeRunListener {
  private:
   WindowView& window_;
   const LogDecoder& decoder_;
+  const LimitsMonitor* limits_ = nullptr;
 };
 
 }  // namespace oribi2::ui

@@ -4,6 +4,7 @@
 #include "run/log_decoder.h"
 #include "ui/chart_commands.h"
 #include "ui/file_commands.h"
+#include "ui/limits_monitor.h"
 #include "ui/live_dialog.h"
 #include "ui/live_receiver.h"
 #include "ui/open_command.h"
@@ -25,14 +26,17 @@ class WindowCommands {
   FileCommands& Files() { return files_; }
   ChartCommands& Chart() { return chart_; }
   LiveReceiver& Live() { return live_; }
+  LimitsMonitor& Limits() { return limits_; }
 
  private:
   QtFileDialog dialog_;
   QtSaveDialog save_dialog_;
+  QtLimitsDialog limits_dialog_;
   OpenCommand open_;
   RecordView view_;
   FileCommands files_;
   ChartCommands chart_;
+  LimitsMonitor limits_;
   QtLiveQuestion live_question_;
   LiveReceiver live_;
 };

@@ -8,6 +8,7 @@
 
 #include "decoding/telemetry_record.h"
 #include "exports/tlm_report.h"
+#include "ui/value_mark.h"
 
 class QWidget;
 
@@ -26,6 +27,8 @@ class WindowView {
   // Every channel's value text, indexed by channel number.
   virtual void ShowValues(const std::array<QString, kChannelCount>& texts) = 0;
   virtual void ClearValues() = 0;
+  // The values on show against their limits, indexed by channel: marks and their tooltips.
+  virtual void ShowValueMarks(const std::array<ValueMark, kChannelCount>& marks) = 0;
   // Channel `ch`'s row as the panel shows it, as the report writes it.
   virtual PanelRow RowText(int ch) const = 0;
   // The uptime of the record on show, in the line below the counters.
@@ -39,6 +42,11 @@ class WindowView {
   virtual void ShowStatus(const QString& text, const QString& details) = 0;
   void ShowStatus(const QString& text) { ShowStatus(text, QString()); }
   virtual QString StatusText() const = 0;
+  // A part of the status line's tooltip that stays whatever the status: the batch against its
+  // limits. Empty: none.
+  virtual void ShowLimitsSummary(const QString& summary) = 0;
+  // Asks for the user's attention without taking the focus from another program.
+  virtual void AskForAttention() = 0;
 
   // "#7 / 120" beside the scroll bar, and the chart's mark at the record.
   virtual void ShowRecordPosition(std::int64_t position, std::int64_t record_count) = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "exports/display_text.h"
 #include "loggen/log_generator.h"
 #include "program_info.h"
+#include "support/frames.h"
 #include "support/test_support.h"
 
 namespace oribi2 {
@@ -614,6 +616,109 @@ TEST_F(AnalysisExportTest, HelpDocumentsTheOptions) {
   for (const char* option : {"--export=FILE", "--dedupe", "--no-tables"}) {
     EXPECT_NE(out_.str().find(option), std::string::npos) << option;
   }
+}
+
+}  // namespace
+}  // namespace oribi2
+
+namespace oribi2 {
+namespace {
+
+class LimitsOptionTest : public BatchToolTest {
+ protected:
+  LimitsOptionTest() {
+    testing::WriteFile(dir_ / "limits.toml",
+                       std::string("[battery_voltage]\nred_low = 3.0\nyellow_low = 3.5\n"
+                                   "yellow_high = 4.1\nred_high = 4.5\n"
+                                   "[array_x_voltage]\nred_high = 10\n"));
+    // Battery voltage 9.779749 - raw * 0.010101: raw 600 is 3.72 V (nominal), 650 is 3.21
+    // (yellow low), 700 is 2.71 (red low), 450 is 5.23 (red high). The X array's raw 900 is
+    // 2.62 V, 100 is 31.3 (red high).
+    testing::WriteBeaconLog(
+        dir_ / "first.kss", 5,
+        [](std::int64_t i) -> std::uint16_t {
+          return std::array{600, 650, 700, 600, 450}[i - 1];
+        },
+        [](std::int64_t i) -> std::uint16_t { return i == 4 ? 100 : 900; });
+    testing::WriteBeaconLog(
+        dir_ / "second.kss", 3, [](std::int64_t i) -> std::uint16_t { return i == 2 ? 650 : 600; },
+        [](std::int64_t) -> std::uint16_t { return 900; });
+  }
+
+  std::string Log(const char* name) const { return (dir_ / name).string(); }
+  std::string LimitsFile() const { return (dir_ / "limits.toml").string(); }
+};
+
+TEST_F(LimitsOptionTest, ListsEachLogsExcursionsAndNamesTheRedChannelsInTheTable) {
+  const std::string all = (dir_ / "all.csv").string();
+  ASSERT_EQ(Run({"--limits", LimitsFile(), "--export", all, Log("first.kss"), Log("second.kss")}),
+            kExitOk)
+      << err_.str();
+  std::vector<std::string> lines;
+  std::istringstream out(out_.str());
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 5u) << out_.str();
+  EXPECT_EQ(lines[0].rfind(Log("first.kss") + ": 5 records appended", 0), 0u) << lines[0];
+  // The first record outside the limits counts in the batch, as --report and the window do.
+  EXPECT_EQ(lines[1],
+            "  battery_voltage: 1 yellow, 2 red, first record 2 at 2014-03-05T10:15:30.000Z");
+  EXPECT_EQ(lines[2],
+            "  array_x_voltage: 0 yellow, 1 red, first record 4 at 2014-03-05T10:15:30.000Z");
+  EXPECT_EQ(lines[3].rfind(Log("second.kss") + ": 3 records appended", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[4],
+            "  battery_voltage: 1 yellow, 0 red, first record 7 at 2014-03-05T10:15:30.000Z");
+  EXPECT_EQ(err_.str(), "");
+
+  const auto rows = CsvRows(all);
+  ASSERT_EQ(rows.size(), 9u);
+  EXPECT_EQ(rows[0].back(), "out_of_limits");
+  const std::vector<std::string> expected = {
+      "", "", "battery_voltage", "array_x_voltage", "battery_voltage", "", "", ""};
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    ASSERT_EQ(rows[r].size(), rows[0].size()) << r;
+    EXPECT_EQ(rows[r].back(), expected[r - 1]) << r;
+  }
+}
+
+TEST_F(LimitsOptionTest, RedInTwoChannelsOfOneRecordIsOneFieldAndWithoutLimitsNoColumn) {
+  testing::WriteBeaconLog(
+      dir_ / "both.kss", 1, [](std::int64_t) -> std::uint16_t { return 700; },
+      [](std::int64_t) -> std::uint16_t { return 100; });
+  const std::string all = (dir_ / "all.csv").string();
+  ASSERT_EQ(Run({"--limits", LimitsFile(), "--export", all, Log("both.kss")}), kExitOk);
+  EXPECT_EQ(CsvRows(all)[1].back(), "battery_voltage array_x_voltage");
+  ASSERT_EQ(Run({"--export", all, Log("both.kss")}), kExitOk);
+  EXPECT_EQ(CsvRows(all)[0].back(), "heading [deg]");
+  EXPECT_EQ(out_.str().find("  battery_voltage"), std::string::npos) << out_.str();
+}
+
+TEST_F(LimitsOptionTest, ValuesOutsideLimitsLeaveTheStatusAlone) {
+  EXPECT_EQ(Run({"--limits", LimitsFile(), Log("first.kss")}), kExitOk) << err_.str();
+  // A failed run is still a failed run, and its records are still judged.
+  EXPECT_EQ(Run({"--limits", LimitsFile(), Log("first.kss"), Log("missing.kss")}), kExitFailed);
+  EXPECT_NE(out_.str().find("  battery_voltage: 1 yellow, 2 red"), std::string::npos);
+}
+
+TEST_F(LimitsOptionTest, ABadLimitsFileIsAUsageErrorBeforeAnythingIsDecoded) {
+  testing::WriteFile(dir_ / "bad.toml",
+                     std::string("[battery_voltage]\nred_low = 5\nyellow_low = 4\n"));
+  const std::string bad = (dir_ / "bad.toml").string();
+  EXPECT_EQ(Run({"--limits", bad, Log("first.kss")}), kExitUsage);
+  EXPECT_EQ(err_.str(), "oribi2-batch: " + bad +
+                            ":3:14: battery_voltage: red_low 5 must be at most yellow_low 4 (the "
+                            "limits must keep red_low <= yellow_low < yellow_high <= red_high)\n");
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "first.csv"));
+  EXPECT_EQ(Run({"--limits", (dir_ / "none.toml").string(), Log("first.kss")}), kExitUsage);
+  EXPECT_NE(err_.str().find("none.toml: cannot read the limits: no such file"), std::string::npos);
+  EXPECT_EQ(Run({Log("first.kss"), "--limits"}), kExitUsage);
+  EXPECT_NE(err_.str().find("--limits"), std::string::npos) << err_.str();
+  EXPECT_EQ(Run({"--receive=tcp:localhost:8001", "--limits=" + LimitsFile()}), kExitUsage);
+  EXPECT_NE(err_.str().find("--limits is for a batch of logs, not --receive"), std::string::npos)
+      << err_.str();
+  // The option's value after '=' too.
+  EXPECT_EQ(Run({"--limits=" + LimitsFile(), Log("first.kss")}), kExitOk) << err_.str();
+  EXPECT_NE(out_.str().find("  battery_voltage: 1 yellow, 2 red"), std::string::npos);
 }
 
 }  // namespace

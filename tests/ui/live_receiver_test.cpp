@@ -16,6 +16,7 @@
 #include "decoding/channel_values.h"
 #include "ui/live_dialog.h"
 #include "ui/live_receiver.h"
+#include "ui/value_mark.h"
 #include "ui/window_commands.h"
 #include "ui_test_support.h"
 
@@ -173,6 +174,26 @@ TEST_F(LiveReceiverTest, PanelFollowsTheNewestUntilSteppedBackAndStopWritesTheTa
   EXPECT_EQ(ReadFile(table), written);
   // Open's cancelled dialog, or the recent batches, give the capture again.
   EXPECT_EQ(window_->Commands().Open().Queue(), QStringList{ToQ(capture)});
+}
+
+TEST_F(LiveReceiverTest, ABeaconBeyondARedLimitIsNamedAsItArrives) {
+  WriteFile(dir_ / "limits.toml", std::string("[tickcount_hi]\nyellow_high = 1\nred_high = 2\n"));
+  ASSERT_TRUE(window_->Commands().Limits().LoadFile(ToQ(dir_ / "limits.toml")));
+  TncServer tnc;
+  StartTcp(tnc.Port());
+  ASSERT_TRUE(tnc.Accept());
+  for (std::uint32_t n = 1; n <= 2; ++n) {
+    tnc.Send(Kiss(Beacon(n)));
+    ASSERT_TRUE(WaitForRecords(n));
+  }
+  EXPECT_FALSE(StatusLine()->text().contains("red limit")) << "yellow is no alarm";
+  tnc.Send(Kiss(Beacon(3)));
+  ASSERT_TRUE(WaitForRecords(3));
+  EXPECT_EQ(StatusLine()->text(), "Record 3 beyond a red limit: tickcount _hi 3 (red high 2)");
+  EXPECT_TRUE(StatusLine()->toolTip().endsWith("tickcount _hi: 1 yellow, 1 red, first record 2"))
+      << StatusLine()->toolTip().toStdString();
+  EXPECT_EQ(ui::ShownValueMark(ValueBox(0)).level, LimitLevel::kRed);
+  Live().Stop();
 }
 
 TEST_F(LiveReceiverTest, DroppedServerIsTriedAgainAndSaysSo) {

@@ -48,7 +48,13 @@ class TestView : public ui::WindowView {
  public:
   void ShowChannelNames() override { names_shown = true; }
   void ShowValues(const std::array<QString, kChannelCount>& texts) override { values = texts; }
-  void ClearValues() override { values = {}; }
+  void ClearValues() override {
+    values = {};
+    marks = {};
+  }
+  void ShowValueMarks(const std::array<ui::ValueMark, kChannelCount>& shown) override {
+    marks = shown;
+  }
   PanelRow RowText(int ch) const override {
     return {{}, values[static_cast<std::size_t>(ch)].toStdString(), {}};
   }
@@ -62,6 +68,8 @@ class TestView : public ui::WindowView {
     statuses.append(text);
   }
   QString StatusText() const override { return status; }
+  void ShowLimitsSummary(const QString& summary) override { limits_summary = summary; }
+  void AskForAttention() override { ++attention_asked; }
   void ShowRecordPosition(std::int64_t shown, std::int64_t count) override {
     position_text = ui::PositionText(shown, count);
   }
@@ -77,6 +85,9 @@ class TestView : public ui::WindowView {
 
   bool names_shown = false;
   std::array<QString, kChannelCount> values;
+  std::array<ui::ValueMark, kChannelCount> marks;
+  QString limits_summary;
+  int attention_asked = 0;
   QString uptime;
   std::optional<RecordTime> record_time;
   QString status;

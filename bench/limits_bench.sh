@@ -1,0 +1,75 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# What judging every value against limits costs the batch tool: the same generated log decoded
+# with and without --limits (a limits file with all four limits for every channel, a few of
+# them crossed), with its tables and without them (--no-tables, where the judging weighs most).
+# Seven runs of each, taken in turns so that all see the same machine; prints the best of the
+# wall time and of the processor time (user and system), and the share the limits add.
+# Usage: bench/limits_bench.sh [BUILD_DIR] [BEACONS]
+set -eu
+build=${1:-build}
+beacons=${2:-1000000}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/tools/loggen/oribi2-loggen" --beacons "$beacons" --seed 7 --out "$work/pass.kss" >/dev/null
+for channel in tickcount_hi tickcount_low current_mode heap_free low_voltage_count \
+  array_x_voltage array_x_plus_current array_x_minus_current array_y_voltage \
+  array_y_plus_current array_y_minus_current array_z_voltage array_z_plus_current \
+  array_z_minus_current bus_5v_current battery_temp last_seen_seq_no next_beacon_enabled \
+  antenna_status magnetometer_x magnetometer_y magnetometer_z gyroscope_x gyroscope_y \
+  gyroscope_z imu_temp mag_field_f heading; do
+  printf '[%s]\nred_low = -1e12\nyellow_low = -1e11\nyellow_high = 1e11\nred_high = 1e12\n' \
+    "$channel" >>"$work/limits.toml"
+done
+cat >>"$work/limits.toml" <<'LIMITS'
+[battery_voltage]
+red_low = 3.5
+yellow_low = 3.63
+yellow_high = 4.1
+red_high = 4.2
+[bus_3v3_current]
+red_low = 0
+yellow_low = 50
+yellow_high = 122
+red_high = 150
+[radio_temp]
+red_low = -20
+yellow_low = -10
+yellow_high = 28
+red_high = 30
+LIMITS
+"$build/src/cli/oribi2-batch" "$work/pass.kss" >/dev/null  # warms the page cache
+
+now() { date +%s%N; }
+runs=7
+run=1
+while [ "$run" -le "$runs" ]; do
+  for mode in plain limits plain_nt limits_nt; do
+    case $mode in
+      plain) set -- ;;
+      limits) set -- --limits "$work/limits.toml" ;;
+      plain_nt) set -- --no-tables ;;
+      limits_nt) set -- --no-tables --limits "$work/limits.toml" ;;
+    esac
+    start=$(now)
+    /usr/bin/time -f "%U %S" -o "$work/time" "$build/src/cli/oribi2-batch" "$@" "$work/pass.kss" \
+      >"$work/out_$mode"
+    echo $(($(now) - start)) >>"$work/$mode"
+    awk '{ printf "%.0f\n", ($1 + $2) * 1e9 }' "$work/time" >>"$work/cpu_$mode"
+  done
+  run=$((run + 1))
+done
+
+best() { sort -n "$1" | sed -n 1p; }
+echo "beacons: $beacons; limits: every channel, 31 judged values per record; best of $runs"
+sed -n '2,$p' "$work/out_limits"
+for pair in "with tables:plain:limits" "without tables:plain_nt:limits_nt"; do
+  name=${pair%%:*}
+  rest=${pair#*:}
+  without=${rest%%:*}
+  with=${rest#*:}
+  awk -v name="$name" -v p="$(best "$work/$without")" -v l="$(best "$work/$with")" \
+    -v pc="$(best "$work/cpu_$without")" -v lc="$(best "$work/cpu_$with")" 'BEGIN {
+    printf "%s: wall %.3f s without limits, %.3f s with (%+.1f %%); processor %.3f s, %.3f s (%+.1f %%)\n",
+      name, p / 1e9, l / 1e9, (l - p) * 100 / p, pc / 1e9, lc / 1e9, (lc - pc) * 100 / pc }'
+done

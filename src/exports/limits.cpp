@@ -1,0 +1,322 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "exports/limits.h"
+
+#include <toml++/toml.h>
+
+#include <cerrno>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "decoding/channel_values.h"
+#include "exports/analysis_table.h"
+#include "exports/display_text.h"
+#include "exports/number_text.h"
+
+namespace oribi2 {
+namespace {
+
+constexpr std::array<std::string_view, 4> kKeys = {"red_low", "yellow_low", "yellow_high",
+                                                   "red_high"};
+
+std::optional<double>& Field(ChannelLimits& limits, std::size_t key) {
+  switch (key) {
+    case 0:
+      return limits.red_low;
+    case 1:
+      return limits.yellow_low;
+    case 2:
+      return limits.yellow_high;
+    default:
+      return limits.red_high;
+  }
+}
+
+int ChannelNamed(std::string_view name) {
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    if (ChannelColumnName(ch) == name) return ch;
+  }
+  return -1;
+}
+
+std::string Number(double value) { return GeneralNumberText(value, '.'); }
+
+// Keeps the problem that comes first in the file: a table's keys are not visited in the order
+// written.
+class FirstProblem {
+ public:
+  void Offer(LimitsProblem problem) {
+    const auto place = [](const LimitsProblem& p) { return std::pair(p.line, p.column); };
+    if (!problem_ || place(problem) < place(*problem_)) problem_ = std::move(problem);
+  }
+  std::optional<LimitsProblem> Take() { return std::move(problem_); }
+
+ private:
+  std::optional<LimitsProblem> problem_;
+};
+
+LimitsProblem ProblemAt(LimitsProblem::Kind kind, const std::filesystem::path& file,
+                        const toml::source_region& where) {
+  LimitsProblem problem;
+  problem.kind = kind;
+  problem.file = file;
+  problem.line = static_cast<int>(where.begin.line);
+  problem.column = static_cast<int>(where.begin.column);
+  return problem;
+}
+
+}  // namespace
+
+Limits::Limits() = default;
+
+void Limits::Set(int ch, const ChannelLimits& limits) {
+  const auto i = static_cast<std::size_t>(ch);
+  given_[i] = limits;
+  Bounds b;
+  if (limits.red_low) b.red_low = *limits.red_low;
+  if (limits.red_high) b.red_high = *limits.red_high;
+  b.yellow_low = limits.yellow_low.value_or(b.red_low);
+  b.yellow_high = limits.yellow_high.value_or(b.red_high);
+  bounds_[i] = b;
+  limited_count_ = 0;
+  for (int c = 0; c < kChannelCount; ++c) {
+    if (Has(c)) limited_[static_cast<std::size_t>(limited_count_++)] = static_cast<std::uint8_t>(c);
+  }
+}
+
+std::optional<double> Limits::Crossed(int ch, LimitJudgement judgement) const {
+  const ChannelLimits& given = Of(ch);
+  const bool low = judgement.side == LimitSide::kLow;
+  switch (judgement.level) {
+    case LimitLevel::kNominal:
+      return std::nullopt;
+    case LimitLevel::kYellow:
+      return low ? given.yellow_low : given.yellow_high;
+    case LimitLevel::kRed:
+      return low ? given.red_low : given.red_high;
+  }
+  return std::nullopt;
+}
+
+std::string_view BandName(LimitJudgement judgement) {
+  const bool low = judgement.side == LimitSide::kLow;
+  switch (judgement.level) {
+    case LimitLevel::kNominal:
+      return "nominal";
+    case LimitLevel::kYellow:
+      return low ? "yellow low" : "yellow high";
+    case LimitLevel::kRed:
+      return low ? "red low" : "red high";
+  }
+  return "nominal";
+}
+
+std::string_view LimitKey(LimitJudgement judgement) {
+  const bool low = judgement.side == LimitSide::kLow;
+  switch (judgement.level) {
+    case LimitLevel::kNominal:
+      return "";
+    case LimitLevel::kYellow:
+      return low ? kKeys[1] : kKeys[2];
+    case LimitLevel::kRed:
+      return low ? kKeys[0] : kKeys[3];
+  }
+  return "";
+}
+
+std::string LimitsProblemText(const LimitsProblem& problem) {
+  const std::u8string file8 = problem.file.u8string();
+  std::string text =
+      EscapeControls(std::string_view(reinterpret_cast<const char*>(file8.data()), file8.size()));
+  if (problem.line > 0) {
+    text += ':' + std::to_string(problem.line) + ':' + std::to_string(problem.column);
+  }
+  text += ": ";
+  const std::string channel = EscapeControls(problem.channel);
+  const std::string key = EscapeControls(problem.key);
+  using Kind = LimitsProblem::Kind;
+  switch (problem.kind) {
+    case Kind::kCannotRead:
+      text += "cannot read the limits: " + problem.detail;
+      break;
+    case Kind::kSyntax:
+      text += "not a limits file: " + EscapeControls(problem.detail);
+      break;
+    case Kind::kNotATable:
+      text += channel + ": needs a table of limits ([" + channel +
+              "] with red_low, yellow_low, "
+              "yellow_high or red_high)";
+      break;
+    case Kind::kUnknownChannel: {
+      text += "unknown channel \"" + channel + "\"; the channels are";
+      for (int ch = 0; ch < kChannelCount; ++ch) {
+        text += ch == 0 ? " " : ", ";
+        text += ChannelColumnName(ch);
+      }
+      break;
+    }
+    case Kind::kUnknownKey:
+      text += channel + ": unknown limit \"" + key +
+              "\"; the limits are red_low, yellow_low, yellow_high and red_high";
+      break;
+    case Kind::kNotANumber:
+      text += channel + ": " + key + " is not a finite number";
+      break;
+    case Kind::kOrder:
+      text += channel + ": " + problem.detail +
+              " (the limits must keep red_low <= yellow_low < yellow_high <= red_high)";
+      break;
+  }
+  return text;
+}
+
+LimitsFile ParseLimits(std::string_view text, const std::filesystem::path& file) {
+  using Kind = LimitsProblem::Kind;
+  LimitsFile result;
+  toml::table root;
+  try {
+    root = toml::parse(text, file.string());
+  } catch (const toml::parse_error& error) {
+    LimitsProblem problem = ProblemAt(Kind::kSyntax, file, error.source());
+    problem.detail = std::string(error.description());
+    result.problem = std::move(problem);
+    return result;
+  }
+
+  FirstProblem first;
+  for (const auto& [name, node] : root) {
+    const std::string channel_name(name.str());
+    const int ch = ChannelNamed(channel_name);
+    if (ch < 0) {
+      LimitsProblem problem = ProblemAt(Kind::kUnknownChannel, file, name.source());
+      problem.channel = channel_name;
+      first.Offer(std::move(problem));
+      continue;
+    }
+    const toml::table* table = node.as_table();
+    if (table == nullptr) {
+      LimitsProblem problem = ProblemAt(Kind::kNotATable, file, name.source());
+      problem.channel = channel_name;
+      first.Offer(std::move(problem));
+      continue;
+    }
+    ChannelLimits limits;
+    // Where each limit was given, for a message about its order.
+    std::array<toml::source_region, kKeys.size()> places;
+    bool usable = true;
+    for (const auto& [key, value] : *table) {
+      const std::string key_name(key.str());
+      std::size_t k = 0;
+      while (k < kKeys.size() && kKeys[k] != key_name) ++k;
+      if (k == kKeys.size()) {
+        LimitsProblem problem = ProblemAt(Kind::kUnknownKey, file, key.source());
+        problem.channel = channel_name;
+        problem.key = key_name;
+        first.Offer(std::move(problem));
+        usable = false;
+        continue;
+      }
+      const std::optional<double> number = value.value<double>();
+      // Integers are numbers too; booleans, texts and dates are not.
+      if (!(value.is_floating_point() || value.is_integer()) || !number ||
+          !std::isfinite(*number)) {
+        LimitsProblem problem = ProblemAt(Kind::kNotANumber, file, value.source());
+        problem.channel = channel_name;
+        problem.key = key_name;
+        first.Offer(std::move(problem));
+        usable = false;
+        continue;
+      }
+      Field(limits, k) = number;
+      places[k] = value.source();
+    }
+    if (!usable) continue;
+    // Every pair given, in the order written: the two bands of one side may be empty, the
+    // nominal band between the sides may not.
+    for (std::size_t a = 0; a < kKeys.size(); ++a) {
+      for (std::size_t b = a + 1; b < kKeys.size(); ++b) {
+        const std::optional<double> low = Field(limits, a);
+        const std::optional<double> high = Field(limits, b);
+        if (!low || !high) continue;
+        const bool same_side = (a == 0 && b == 1) || (a == 2 && b == 3);
+        if (same_side ? *low <= *high : *low < *high) continue;
+        // At the one of the two written later: the pair is wrong from there on.
+        const auto place = [&](std::size_t k) {
+          return std::pair(places[k].begin.line, places[k].begin.column);
+        };
+        LimitsProblem problem = ProblemAt(Kind::kOrder, file, places[place(a) < place(b) ? b : a]);
+        problem.channel = channel_name;
+        problem.detail = std::string(kKeys[a]) + ' ' + Number(*low) + " must be " +
+                         (same_side ? "at most " : "below ") + std::string(kKeys[b]) + ' ' +
+                         Number(*high);
+        first.Offer(std::move(problem));
+        usable = false;
+      }
+    }
+    if (usable) result.limits.Set(ch, limits);
+  }
+  result.problem = first.Take();
+  if (result.problem) result.limits = Limits();
+  return result;
+}
+
+LimitsFile ReadLimitsFile(const std::filesystem::path& file) {
+  const auto refused = [&](std::string reason) {
+    LimitsFile result;
+    LimitsProblem problem;
+    problem.kind = LimitsProblem::Kind::kCannotRead;
+    problem.file = file;
+    problem.detail = std::move(reason);
+    result.problem = std::move(problem);
+    return result;
+  };
+  std::error_code status_error;
+  const std::filesystem::file_status status = std::filesystem::status(file, status_error);
+  if (status.type() == std::filesystem::file_type::not_found) return refused("no such file");
+  if (status.type() == std::filesystem::file_type::directory) return refused("it is a folder");
+  errno = 0;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return refused(std::generic_category().message(errno != 0 ? errno : EIO));
+  std::ostringstream whole;
+  whole << in.rdbuf();
+  if (in.bad()) return refused(std::generic_category().message(EIO));
+  return ParseLimits(std::move(whole).str(), file);
+}
+
+bool LimitTally::Add(const Limits& limits, const TelemetryRecord& record, std::int64_t n) {
+  bool red = false;
+  const auto count = [&](int ch, double value) {
+    const LimitLevel level = limits.Level(ch, value);
+    if (level == LimitLevel::kNominal) return;
+    Channel& c = channels_[static_cast<std::size_t>(ch)];
+    if (level == LimitLevel::kRed) {
+      ++c.red;
+      red = true;
+    } else {
+      ++c.yellow;
+    }
+    if (c.first_record == 0) {
+      c.first_record = n;
+      c.first_time = record.time;
+    }
+  };
+  const std::span<const std::uint8_t> limited = limits.LimitedChannels();
+  if (limited.size() == static_cast<std::size_t>(kChannelCount)) {
+    // Every channel: all values at once, computed the faster way.
+    const auto values = ChannelValues(record);
+    for (int ch = 0; ch < kChannelCount; ++ch) count(ch, values[static_cast<std::size_t>(ch)]);
+  } else {
+    for (const std::uint8_t ch : limited) count(ch, ChannelValue(record, ch));
+  }
+  return red;
+}
+
+bool LimitTally::AnyOutside() const {
+  for (const Channel& c : channels_) {
+    if (c.Outside() > 0) return true;
+  }
+  return false;
+}
+
+}  // namespace oribi2

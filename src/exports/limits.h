@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "decoding/telemetry_record.h"
+
+namespace oribi2 {
+
+// How far a value lies outside its channel's limits.
+enum class LimitLevel : std::uint8_t { kNominal, kYellow, kRed };
+enum class LimitSide : std::uint8_t { kLow, kHigh };
+
+struct LimitJudgement {
+  LimitLevel level = LimitLevel::kNominal;
+  LimitSide side = LimitSide::kLow;  // meaningful only outside the nominal band
+
+  bool operator==(const LimitJudgement&) const = default;
+};
+
+// The four limits of one channel as a file gives them; a limit not given is empty.
+struct ChannelLimits {
+  std::optional<double> red_low;
+  std::optional<double> yellow_low;
+  std::optional<double> yellow_high;
+  std::optional<double> red_high;
+
+  bool Any() const { return red_low || yellow_low || yellow_high || red_high; }
+};
+
+// The limits of every channel, and the band of a value among them. A limit belongs to the band
+// inside it: a value equal to yellow_high is nominal, one equal to red_high is yellow. A side
+// without a yellow limit goes straight from nominal to red; one without a red limit has no red
+// band. A value that is not a number is nominal.
+class Limits {
+ public:
+  // Without a limit for any channel: every value is nominal.
+  Limits();
+
+  // Sets channel `ch`'s limits; the order red_low <= yellow_low < yellow_high <= red_high of
+  // those given is the reader's to check.
+  void Set(int ch, const ChannelLimits& limits);
+  const ChannelLimits& Of(int ch) const { return given_[static_cast<std::size_t>(ch)]; }
+  bool Has(int ch) const { return Of(ch).Any(); }
+  bool Empty() const { return limited_count_ == 0; }
+  // The channels with any limit, in channel order: the only ones worth judging.
+  std::span<const std::uint8_t> LimitedChannels() const {
+    return {limited_.data(), static_cast<std::size_t>(limited_count_)};
+  }
+
+  LimitJudgement Judge(int ch, double value) const {
+    const Bounds& b = bounds_[static_cast<std::size_t>(ch)];
+    if (value < b.yellow_low) {
+      return {value < b.red_low ? LimitLevel::kRed : LimitLevel::kYellow, LimitSide::kLow};
+    }
+    if (value > b.yellow_high) {
+      return {value > b.red_high ? LimitLevel::kRed : LimitLevel::kYellow, LimitSide::kHigh};
+    }
+    return {};
+  }
+
+  // The level alone, without branches: for judging many values.
+  LimitLevel Level(int ch, double value) const {
+    const Bounds& b = bounds_[static_cast<std::size_t>(ch)];
+    // A missing yellow limit stands at the red one, so a red value counts twice.
+    const int level = static_cast<int>(value < b.yellow_low) + static_cast<int>(value < b.red_low) +
+                      static_cast<int>(value > b.yellow_high) +
+                      static_cast<int>(value > b.red_high);
+    return static_cast<LimitLevel>(level);
+  }
+
+  // The limit that a value judged `judgement` has crossed (nominal: none).
+  std::optional<double> Crossed(int ch, LimitJudgement judgement) const;
+
+ private:
+  // The limits as the comparisons need them: a missing yellow limit stands at the red one, a
+  // missing red limit at infinity.
+  struct Bounds {
+    double red_low = -std::numeric_limits<double>::infinity();
+    double yellow_low = -std::numeric_limits<double>::infinity();
+    double yellow_high = std::numeric_limits<double>::infinity();
+    double red_high = std::numeric_limits<double>::infinity();
+  };
+  std::array<ChannelLimits, kChannelCount> given_;
+  std::array<Bounds, kChannelCount> bounds_;
+  std::array<std::uint8_t, kChannelCount> limited_{};
+  int limited_count_ = 0;
+};
+
+// "yellow low", "red high": the band a judged value lies in; "nominal" inside the limits.
+std::string_view BandName(LimitJudgement judgement);
+// "yellow_low", "red_high": the file's name of the limit crossed into that band.
+std::string_view LimitKey(LimitJudgement judgement);
+
+// Why a limits file was refused. Line and column count from 1; 0 where the reason has no place
+// in the file (it cannot be read, or an order spans several lines).
+struct LimitsProblem {
+  enum class Kind {
+    kCannotRead,      // detail: the system's reason
+    kSyntax,          // detail: the parser's description
+    kNotATable,       // channel: a channel given a value rather than a table of limits
+    kUnknownChannel,  // channel: the name given
+    kUnknownKey,      // channel, key
+    kNotANumber,      // channel, key
+    kOrder,           // channel, detail: the pair out of order
+  };
+  Kind kind = Kind::kSyntax;
+  std::filesystem::path file;
+  int line = 0;
+  int column = 0;
+  std::string channel;
+  std::string key;
+  std::string detail;
+};
+
+// The problem in words, for standard error and the status line: "FILE:LINE:COLUMN: what is
+// wrong". Names from the file are shown escaped, as one printable line.
+std::string LimitsProblemText(const LimitsProblem& problem);
+
+// A limits file read whole: its limits, or why it was refused as a whole.
+struct LimitsFile {
+  Limits limits;
+  std::optional<LimitsProblem> problem;
+
+  bool ok() const { return !problem; }
+};
+
+// Reads limits from TOML: one table per channel, named as the analysis table names the
+// channel (battery_voltage), holding any of red_low, yellow_low, yellow_high and red_high as
+// finite numbers in the order red_low <= yellow_low < yellow_high <= red_high. `file` names
+// the text in problems.
+LimitsFile ParseLimits(std::string_view text, const std::filesystem::path& file);
+LimitsFile ReadLimitsFile(const std::filesystem::path& file);
+
+// What a batch's records did against the limits, per channel: how many values lay in a yellow
+// band and beyond a red limit, and the first record outside the limits with its time.
+class LimitTally {
+ public:
+  struct Channel {
+    std::int64_t yellow = 0;
+    std::int64_t red = 0;
+    std::int64_t first_record = 0;  // 0: none outside the limits
+    RecordTime first_time;
+
+    std::int64_t Outside() const { return yellow + red; }
+  };
+
+  // Judges every channel of record number `n`; records are added in order. True when a value
+  // of it lies beyond a red limit.
+  bool Add(const Limits& limits, const TelemetryRecord& record, std::int64_t n);
+  void Clear() { channels_ = {}; }
+
+  const Channel& Of(int ch) const { return channels_[static_cast<std::size_t>(ch)]; }
+  // Whether any value lay outside the limits.
+  bool AnyOutside() const;
+
+ private:
+  std::array<Channel, kChannelCount> channels_{};
+};
+
+}  // namespace oribi2

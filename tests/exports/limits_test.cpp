@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "exports/limits.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "decoding/channel_table.h"
+#include "exports/analysis_table.h"
+#include "support/test_support.h"
+
+namespace oribi2 {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+constexpr int kBattery = channel::kBatteryVoltage;
+
+Limits Parsed(const std::string& text) {
+  const LimitsFile file = ParseLimits(text, "limits.toml");
+  EXPECT_TRUE(file.ok()) << LimitsProblemText(*file.problem);
+  return file.limits;
+}
+
+struct BandCase {
+  const char* name;
+  const char* limits;  // the battery voltage's table
+  double value;
+  LimitLevel level;
+  LimitSide side;
+};
+
+std::ostream& operator<<(std::ostream& out, const BandCase& c) { return out << c.name; }
+
+constexpr const char* kAll = "red_low = 3.0\nyellow_low = 3.5\nyellow_high = 4.1\nred_high = 4.2\n";
+constexpr const char* kNoYellow = "red_low = 3.0\nred_high = 4.2\n";
+constexpr const char* kNoRed = "yellow_low = 3.5\nyellow_high = 4.1\n";
+constexpr const char* kMeetingLow = "red_low = 3.5\nyellow_low = 3.5\nyellow_high = 4.1\n";
+constexpr const char* kHighOnly = "red_high = 4.2\n";
+
+constexpr LimitLevel kN = LimitLevel::kNominal;
+constexpr LimitLevel kY = LimitLevel::kYellow;
+constexpr LimitLevel kR = LimitLevel::kRed;
+constexpr LimitSide kLow = LimitSide::kLow;
+constexpr LimitSide kHigh = LimitSide::kHigh;
+
+class LimitBandTest : public ::testing::TestWithParam<BandCase> {};
+
+TEST_P(LimitBandTest, ValueFallsInTheBandItsLimitCloses) {
+  const BandCase& c = GetParam();
+  const Limits limits = Parsed(std::string("[battery_voltage]\n") + c.limits);
+  const LimitJudgement judged = limits.Judge(kBattery, c.value);
+  EXPECT_EQ(judged.level, c.level);
+  if (c.level != kN) {
+    EXPECT_EQ(judged.side, c.side);
+  }
+  // Every other channel has no limits.
+  EXPECT_EQ(limits.Judge(channel::kBatteryVoltage + 1, c.value).level, kN);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, LimitBandTest,
+    ::testing::Values(
+        BandCase{"below_red_low", kAll, 2.999, kR, kLow},
+        BandCase{"at_red_low", kAll, 3.0, kY, kLow},
+        BandCase{"above_red_low", kAll, 3.001, kY, kLow},
+        BandCase{"below_yellow_low", kAll, 3.499, kY, kLow},
+        BandCase{"at_yellow_low", kAll, 3.5, kN, kLow},
+        BandCase{"above_yellow_low", kAll, 3.501, kN, kLow},
+        BandCase{"below_yellow_high", kAll, 4.099, kN, kLow},
+        BandCase{"at_yellow_high", kAll, 4.1, kN, kLow},
+        BandCase{"above_yellow_high", kAll, 4.101, kY, kHigh},
+        BandCase{"below_red_high", kAll, 4.199, kY, kHigh},
+        BandCase{"at_red_high", kAll, 4.2, kY, kHigh},
+        BandCase{"above_red_high", kAll, 4.201, kR, kHigh},
+        BandCase{"no_yellow_at_red_low", kNoYellow, 3.0, kN, kLow},
+        BandCase{"no_yellow_below_red_low", kNoYellow, 2.999, kR, kLow},
+        BandCase{"no_yellow_above_red_high", kNoYellow, 4.201, kR, kHigh},
+        BandCase{"no_red_far_below", kNoRed, -1e300, kY, kLow},
+        BandCase{"no_red_far_above", kNoRed, 1e300, kY, kHigh},
+        BandCase{"meeting_limits_at_them", kMeetingLow, 3.5, kN, kLow},
+        BandCase{"meeting_limits_below", kMeetingLow, 3.499, kR, kLow},
+        BandCase{"high_only_any_low_value", kHighOnly, -1e300, kN, kLow},
+        BandCase{"high_only_above", kHighOnly, 4.21, kR, kHigh},
+        BandCase{"not_a_number", kAll, std::numeric_limits<double>::quiet_NaN(), kN, kLow},
+        BandCase{"minus_infinity", kAll, -std::numeric_limits<double>::infinity(), kR, kLow}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Limits, NamesTheBandAndTheLimitCrossed) {
+  const Limits limits = Parsed(std::string("[battery_voltage]\n") + kAll);
+  const LimitJudgement red_high = limits.Judge(kBattery, 5);
+  EXPECT_EQ(BandName(red_high), "red high");
+  EXPECT_EQ(LimitKey(red_high), "red_high");
+  EXPECT_EQ(limits.Crossed(kBattery, red_high), 4.2);
+  const LimitJudgement yellow_low = limits.Judge(kBattery, 3.2);
+  EXPECT_EQ(BandName(yellow_low), "yellow low");
+  EXPECT_EQ(limits.Crossed(kBattery, yellow_low), 3.5);
+  EXPECT_EQ(limits.Crossed(kBattery, limits.Judge(kBattery, 4)), std::nullopt);
+  EXPECT_FALSE(limits.Empty());
+  EXPECT_TRUE(Limits().Empty());
+}
+
+TEST(Limits, AcceptsIntegersAnEmptyTableAndEveryChannelName) {
+  std::string text = "[radio_temp]\nyellow_high = 28\nred_high = 30\n[heading]\n";
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    if (ch == channel::kHeading || ChannelColumnName(ch) == "radio_temp") continue;
+    text.append("[").append(ChannelColumnName(ch)).append("]\nred_high = 1e300\n");
+  }
+  const Limits limits = Parsed(text);
+  EXPECT_EQ(limits.Judge(18, 30.5).level, kR);
+  EXPECT_FALSE(limits.Has(channel::kHeading));
+}
+
+struct BadFileCase {
+  const char* name;
+  const char* text;
+  const char* message;  // after "limits.toml"
+};
+
+std::ostream& operator<<(std::ostream& out, const BadFileCase& c) { return out << c.name; }
+
+class BadLimitsFileTest : public ::testing::TestWithParam<BadFileCase> {};
+
+TEST_P(BadLimitsFileTest, IsRefusedWholeWithWhereAndWhy) {
+  const BadFileCase& c = GetParam();
+  const LimitsFile file = ParseLimits(c.text, "limits.toml");
+  ASSERT_FALSE(file.ok());
+  EXPECT_EQ(LimitsProblemText(*file.problem), std::string("limits.toml") + c.message);
+  // Nothing of a refused file is kept, not even its good tables.
+  EXPECT_TRUE(file.limits.Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, BadLimitsFileTest,
+    ::testing::Values(
+        BadFileCase{"syntax", "[radio_temp]\nred_high = 30\n[battery_voltage\n",
+                    ":3:17: not a limits file: Error while parsing table header: expected ']', "
+                    "saw '\\n'"},
+        BadFileCase{"duplicate_key", "[radio_temp]\nred_high = 30\nred_high = 31\n",
+                    ":3:12: not a limits file: Error while parsing key-value pair: cannot "
+                    "redefine existing integer 'red_high'"},
+        BadFileCase{"unknown_channel", "[radio_temp]\nred_high = 30\n\n[battery_volts]\n",
+                    ":4:2: unknown channel \"battery_volts\"; the channels are tickcount_hi, "
+                    "tickcount_low, current_mode, heap_free, low_voltage_count, battery_voltage, "
+                    "array_x_voltage, array_x_plus_current, array_x_minus_current, "
+                    "array_y_voltage, array_y_plus_current, array_y_minus_current, "
+                    "array_z_voltage, array_z_plus_current, array_z_minus_current, "
+                    "bus_3v3_current, bus_5v_current, battery_temp, radio_temp, "
+                    "last_seen_seq_no, next_beacon_enabled, antenna_status, magnetometer_x, "
+                    "magnetometer_y, magnetometer_z, gyroscope_x, gyroscope_y, gyroscope_z, "
+                    "imu_temp, mag_field_f, heading"},
+        BadFileCase{"unknown_limit", "[radio_temp]\nred_hi = 30\n",
+                    ":2:1: radio_temp: unknown limit \"red_hi\"; the limits are red_low, "
+                    "yellow_low, yellow_high and red_high"},
+        BadFileCase{"text", "[radio_temp]\nred_high = \"30\"\n",
+                    ":2:12: radio_temp: red_high is not a finite number"},
+        BadFileCase{"boolean", "[radio_temp]\nred_high = true\n",
+                    ":2:12: radio_temp: red_high is not a finite number"},
+        BadFileCase{"nan", "[radio_temp]\nred_high = nan\n",
+                    ":2:12: radio_temp: red_high is not a finite number"},
+        BadFileCase{"infinity", "[radio_temp]\nred_low = -inf\n",
+                    ":2:11: radio_temp: red_low is not a finite number"},
+        BadFileCase{"not_a_table", "radio_temp = 30\n",
+                    ":1:1: radio_temp: needs a table of limits ([radio_temp] with red_low, "
+                    "yellow_low, yellow_high or red_high)"},
+        BadFileCase{"red_above_yellow", "[radio_temp]\nred_low = 5\nyellow_low = 4\n",
+                    ":3:14: radio_temp: red_low 5 must be at most yellow_low 4 (the limits must "
+                    "keep red_low <= yellow_low < yellow_high <= red_high)"},
+        BadFileCase{"yellows_equal", "[radio_temp]\nyellow_high = 28\nyellow_low = 28\n",
+                    ":3:14: radio_temp: yellow_low 28 must be below yellow_high 28 (the limits "
+                    "must keep red_low <= yellow_low < yellow_high <= red_high)"},
+        BadFileCase{"red_low_above_red_high", "[radio_temp]\nred_low = 40.5\nred_high = 30\n",
+                    ":3:12: radio_temp: red_low 40.5 must be below red_high 30 (the limits "
+                    "must keep red_low <= yellow_low < yellow_high <= red_high)"},
+        BadFileCase{"yellow_high_above_red_high", "[radio_temp]\nyellow_high = 31\nred_high = 30\n",
+                    ":3:12: radio_temp: yellow_high 31 must be at most red_high 30 (the limits "
+                    "must keep red_low <= yellow_low < yellow_high <= red_high)"},
+        BadFileCase{"first_in_the_file_is_named",
+                    "[radio_temp]\nred_high = 30\nyellow_high = 31\n[zzz]\n[aaa]\n",
+                    ":3:15: radio_temp: yellow_high 31 must be at most red_high 30 (the limits "
+                    "must keep red_low <= yellow_low < yellow_high <= red_high)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LimitsFile, NamesAFileThatCannotBeRead) {
+  TempDir dir;
+  LimitsFile missing = ReadLimitsFile(dir / "none.toml");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(LimitsProblemText(*missing.problem),
+            (dir / "none.toml").string() + ": cannot read the limits: no such file");
+  LimitsFile folder = ReadLimitsFile(dir.path());
+  ASSERT_FALSE(folder.ok());
+  EXPECT_EQ(LimitsProblemText(*folder.problem),
+            dir.path().string() + ": cannot read the limits: it is a folder");
+  WriteFile(dir / "good.toml", std::string("[radio_temp]\nred_high = 30\n"));
+  const LimitsFile good = ReadLimitsFile(dir / "good.toml");
+  ASSERT_TRUE(good.ok());
+  EXPECT_EQ(good.limits.Judge(18, 31).level, kR);
+}
+
+TEST(LimitsFile, TheExampleIsReadAndSaysItIsOnlyAnExample) {
+  const LimitsFile example = ReadLimitsFile(ORIBI2_LIMITS_EXAMPLE);
+  ASSERT_TRUE(example.ok()) << LimitsProblemText(*example.problem);
+  EXPECT_TRUE(example.limits.Has(kBattery));
+  EXPECT_NE(testing::ReadFile(ORIBI2_LIMITS_EXAMPLE).find("NOT THE SPACECRAFT'S REAL LIMITS"),
+            std::string::npos);
+}
+
+TEST(LimitTally, CountsPerChannelAndKeepsTheFirstRecordOutside) {
+  const Limits limits = Parsed(std::string("[battery_voltage]\n") + kAll);
+  LimitTally tally;
+  TelemetryRecord record;
+  // Raw battery voltages: 9.779749 - raw * 0.010101 is 3.72 V (nominal), 3.21 (yellow low),
+  // 5.23 (red high), 4.12 (yellow high) and 1.70 (red low).
+  const std::uint16_t raws[] = {600, 650, 450, 560, 800};
+  const std::size_t at =
+      static_cast<std::size_t>(Channel(kBattery).position - kFirstSamplePosition);
+  for (int i = 0; i < 5; ++i) {
+    record.sample[at] = static_cast<std::uint8_t>(raws[i] >> 8);
+    record.sample[at + 1] = static_cast<std::uint8_t>(raws[i]);
+    record.time = RecordTime(1000 * (i + 1), true);
+    EXPECT_EQ(tally.Add(limits, record, i + 11), i == 2 || i == 4) << i;
+  }
+  const LimitTally::Channel& battery = tally.Of(kBattery);
+  EXPECT_EQ(battery.yellow, 2);
+  EXPECT_EQ(battery.red, 2);
+  EXPECT_EQ(battery.first_record, 12);
+  EXPECT_EQ(battery.first_time.Millis(), 2000);
+  EXPECT_EQ(tally.Of(0).Outside(), 0);
+  EXPECT_TRUE(tally.AnyOutside());
+}
+
+}  // namespace
+}  // namespace oribi2
