@@ -29,8 +29,10 @@ class StandardStreamBuffer final : public std::streambuf {
   int fd_;
   void (*on_broken_pipe_)();
   std::vector<char> buffer_;
+#ifdef _WIN32
   bool console_ = false;
   std::string pending_;  // a console's bytes of a character not yet complete
+#endif
 };
 
 // The program's arguments (without its name) as UTF-8 on Windows, as bytes elsewhere.
