@@ -102,7 +102,7 @@ struct Window {
   }
   oribi2::ui::LiveReceiver& Live() { return window->Commands().Live(); }
   void Start(std::uint16_t port) {
-    Live().Start({oribi2::TcpSpec{"127.0.0.1", port}, folder.path()});
+    Live().Start({oribi2::TcpAddress{"127.0.0.1", port}, folder.path()});
   }
   QString Shown(int ch) const {
     return window->findChild<oribi2::ui::FittedLineEdit*>(QStringLiteral("ValueBox(%1)").arg(ch))

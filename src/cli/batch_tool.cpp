@@ -87,7 +87,7 @@ enum OptionId {
   kLimits
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRule kOptions[] = {
     {kHelp, "help", 'h', false},
     {kVersion, "version", 'V', false},
     {kMag, "mag", 0, false},

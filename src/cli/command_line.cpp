@@ -18,7 +18,7 @@ std::string Quoted(std::string_view text) {
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args,
-                             std::span<const OptionSpec> known) {
+                             std::span<const OptionRule> known) {
   CommandLine result;
   auto fail = [&](std::string error) {
     if (result.error.empty()) result.error = std::move(error);
@@ -33,45 +33,45 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
     } else if (a[1] == '-') {
       const std::size_t equals = a.find('=');
       const std::string_view name = std::string_view(a).substr(2, equals - 2);
-      const OptionSpec* spec = nullptr;
-      for (const OptionSpec& s : known) {
-        if (s.name == name) spec = &s;
+      const OptionRule* rule = nullptr;
+      for (const OptionRule& s : known) {
+        if (s.name == name) rule = &s;
       }
       std::string shown = "--";
       shown.append(name);
-      if (spec == nullptr) {
+      if (rule == nullptr) {
         fail("unknown option " + Quoted(shown));
-      } else if (!spec->takes_value && equals != std::string::npos) {
+      } else if (!rule->takes_value && equals != std::string::npos) {
         fail("option " + Quoted(shown) + " takes no value");
-      } else if (!spec->takes_value) {
-        result.options.push_back({spec->id, {}});
+      } else if (!rule->takes_value) {
+        result.options.push_back({rule->id, {}});
       } else if (equals != std::string::npos) {
-        result.options.push_back({spec->id, a.substr(equals + 1)});
+        result.options.push_back({rule->id, a.substr(equals + 1)});
       } else if (i + 1 < args.size()) {
-        result.options.push_back({spec->id, args[++i]});
+        result.options.push_back({rule->id, args[++i]});
       } else {
         fail("option " + Quoted(shown) + " needs a value");
       }
     } else {
       // Letters run together; one that takes a value takes the rest of the word, or the next.
       for (std::size_t k = 1; k < a.size(); ++k) {
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& s : known) {
-          if (s.letter != 0 && s.letter == a[k]) spec = &s;
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& s : known) {
+          if (s.letter != 0 && s.letter == a[k]) rule = &s;
         }
         const std::string shown{'-', a[k]};
-        if (spec == nullptr) {
+        if (rule == nullptr) {
           fail("unknown option " + Quoted(shown));
           break;
         }
-        if (!spec->takes_value) {
-          result.options.push_back({spec->id, {}});
+        if (!rule->takes_value) {
+          result.options.push_back({rule->id, {}});
           continue;
         }
         if (k + 1 < a.size()) {
-          result.options.push_back({spec->id, a.substr(k + 1)});
+          result.options.push_back({rule->id, a.substr(k + 1)});
         } else if (i + 1 < args.size()) {
-          result.options.push_back({spec->id, args[++i]});
+          result.options.push_back({rule->id, args[++i]});
         } else {
           fail("option " + Quoted(shown) + " needs a value");
         }

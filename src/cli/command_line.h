@@ -9,7 +9,7 @@
 namespace oribi2 {
 
 // One option a program knows: "--name", and "-c" when it has a short letter.
-struct OptionSpec {
+struct OptionRule {
   int id;
   std::string_view name;  // without the leading "--"
   char letter;            // 0 for none
@@ -31,6 +31,6 @@ struct CommandLine {
 // "--name=value" or "--name value"; "-c value", "-cvalue" and letters run together ("-hV");
 // "-" is an operand; "--" makes everything after it an operand. Names are matched whole.
 CommandLine ParseCommandLine(const std::vector<std::string>& args,
-                             std::span<const OptionSpec> known);
+                             std::span<const OptionRule> known);
 
 }  // namespace oribi2

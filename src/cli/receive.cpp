@@ -99,18 +99,18 @@ std::string UtcText(std::int64_t millis) {
   return s + " UTC";
 }
 
-std::unique_ptr<LiveSource> MakeSource(const SourceSpec& spec) {
-  if (const auto* tcp = std::get_if<TcpSpec>(&spec)) return MakeTcpSource(*tcp);
-  if (const auto* serial = std::get_if<SerialSpec>(&spec)) return MakeSerialSource(*serial);
-  return MakeFollowedLog(std::get<FollowSpec>(spec));
+std::unique_ptr<LiveSource> MakeSource(const LiveSourceAddress& address) {
+  if (const auto* tcp = std::get_if<TcpAddress>(&address)) return MakeTcpSource(*tcp);
+  if (const auto* serial = std::get_if<SerialLine>(&address)) return MakeSerialSource(*serial);
+  return MakeFollowedLog(std::get<FollowedPath>(address));
 }
 
 }  // namespace
 
 std::string ReceiveUsageProblem(const ReceiveOptions& options) {
   std::string problem;
-  const SourceSpec spec = ParseSourceSpec(options.source, problem);
-  if (problem.empty() && IsCaptured(spec) && !options.capture_dir) {
+  const LiveSourceAddress address = ParseLiveSource(options.source, problem);
+  if (problem.empty() && IsCaptured(address) && !options.capture_dir) {
     problem = "--capture-dir is needed: every byte from a TNC is captured";
   }
   return problem;
@@ -119,8 +119,8 @@ std::string ReceiveUsageProblem(const ReceiveOptions& options) {
 int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& err,
                TimeSource* time) {
   std::string problem;
-  const SourceSpec spec = ParseSourceSpec(options.source, problem);
-  if (IsCaptured(spec)) {
+  const LiveSourceAddress address = ParseLiveSource(options.source, problem);
+  if (IsCaptured(address)) {
     std::error_code ec;
     if (!std::filesystem::is_directory(*options.capture_dir, ec)) {
       err << "oribi2-batch: " << Name(*options.capture_dir)
@@ -137,11 +137,11 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
   decoder.KeepRecordOrigins(options.export_file.has_value());
   decoder.StartBatch();
   LiveSession::Options session_options;
-  session_options.source_name = SourceName(spec);
-  if (IsCaptured(spec)) {
+  session_options.source_name = SourceName(address);
+  if (IsCaptured(address)) {
     session_options.capture_folder = *options.capture_dir;
   } else {
-    session_options.followed_log = std::get<FollowSpec>(spec).log;
+    session_options.followed_log = std::get<FollowedPath>(address).log;
   }
 
   int status = kExitOk;
@@ -171,11 +171,11 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
     }
   };
 
-  const std::unique_ptr<LiveSource> source = MakeSource(spec);
+  const std::unique_ptr<LiveSource> source = MakeSource(address);
   LiveSession session(decoder.LiveDecoder(), decoder.LiveOrigins(), session_options);
   const std::filesystem::path records_file = session.RecordsFile();
   err << "oribi2-batch: receiving from " << source_text;
-  if (IsCaptured(spec)) err << ", capturing to " << Name(records_file);
+  if (IsCaptured(address)) err << ", capturing to " << Name(records_file);
   err << std::endl;
   show(session);
   {
@@ -204,7 +204,7 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
     status = kExitFailed;
   }
   const AcceptanceCounts& c = decoder.Core().Counts();
-  if (IsCaptured(spec) && session.Capture()->BytesWritten() == 0 &&
+  if (IsCaptured(address) && session.Capture()->BytesWritten() == 0 &&
       session.Capture()->HeldBytes() == 0) {
     out << "nothing received: no capture kept" << std::endl;
   }
@@ -218,7 +218,7 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
         << "\n";
     status = kExitFailed;
   };
-  const bool have_file = IsCaptured(spec) ? session.Capture()->BytesWritten() > 0
+  const bool have_file = IsCaptured(address) ? session.Capture()->BytesWritten() > 0
                                           : std::filesystem::exists(file);
   if (!options.no_tables && have_file) {
     written(WriteTelemetryTable(file, decoder.Store(), decoder.RecordCount(), separator,

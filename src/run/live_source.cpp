@@ -58,46 +58,46 @@ std::optional<long> ParseWhole(const std::string& text) {
 
 }  // namespace
 
-SourceSpec ParseSourceSpec(const std::string& text, std::string& problem) {
+LiveSourceAddress ParseLiveSource(const std::string& text, std::string& problem) {
   problem.clear();
   const auto colon = text.find(':');
   const std::string kind = text.substr(0, colon);
   const std::string rest = colon == std::string::npos ? "" : text.substr(colon + 1);
   if (kind == "file") {
     if (rest.empty()) problem = "file: needs a log";
-    return FollowSpec{rest};
+    return FollowedPath{rest};
   }
   if (kind == "tcp" || kind == "serial") {
     const auto last = rest.rfind(':');
     if (last == std::string::npos || last == 0) {
       problem = kind == "tcp" ? "tcp: needs HOST:PORT" : "serial: needs DEVICE:BAUD";
-      return TcpSpec{};
+      return TcpAddress{};
     }
     const std::string first = rest.substr(0, last);
     const std::optional<long> number = ParseWhole(rest.substr(last + 1));
     if (kind == "tcp") {
       if (!number || *number < 1 || *number > 65535) problem = "tcp: needs a port of 1 to 65535";
-      return TcpSpec{first, static_cast<std::uint16_t>(number.value_or(0))};
+      return TcpAddress{first, static_cast<std::uint16_t>(number.value_or(0))};
     }
     if (!number || *number < 1) problem = "serial: needs a baud rate";
-    return SerialSpec{first, static_cast<int>(number.value_or(0))};
+    return SerialLine{first, static_cast<int>(number.value_or(0))};
   }
   problem = "a source is tcp:HOST:PORT, serial:DEVICE:BAUD or file:LOG";
-  return FollowSpec{};
+  return FollowedPath{};
 }
 
-bool IsCaptured(const SourceSpec& spec) { return !std::holds_alternative<FollowSpec>(spec); }
+bool IsCaptured(const LiveSourceAddress& address) { return !std::holds_alternative<FollowedPath>(address); }
 
-std::string SourceName(const SourceSpec& spec) {
-  if (const auto* tcp = std::get_if<TcpSpec>(&spec)) {
+std::string SourceName(const LiveSourceAddress& address) {
+  if (const auto* tcp = std::get_if<TcpAddress>(&address)) {
     char digits[8];
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, tcp->port);
     return tcp->host + "-" + std::string(digits, end);
   }
-  if (const auto* serial = std::get_if<SerialSpec>(&spec)) {
+  if (const auto* serial = std::get_if<SerialLine>(&address)) {
     return std::filesystem::path(serial->device).filename().string();
   }
-  return std::get<FollowSpec>(spec).log.filename().string();
+  return std::get<FollowedPath>(address).log.filename().string();
 }
 
 namespace {
@@ -270,8 +270,8 @@ class FollowedLog final : public LiveSource {
 
 }  // namespace
 
-std::unique_ptr<LiveSource> MakeFollowedLog(const FollowSpec& spec) {
-  return std::make_unique<FollowedLog>(spec.log);
+std::unique_ptr<LiveSource> MakeFollowedLog(const FollowedPath& address) {
+  return std::make_unique<FollowedLog>(address.log);
 }
 
 }  // namespace oribi2

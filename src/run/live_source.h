@@ -62,31 +62,31 @@ class RetryDelay {
 };
 
 // What the user names as a source: "tcp:HOST:PORT", "serial:DEVICE:BAUD" or "file:LOG".
-struct TcpSpec {
+struct TcpAddress {
   std::string host;
   std::uint16_t port = 8001;
 };
-struct SerialSpec {
+struct SerialLine {
   std::string device;
   int baud = 9600;
 };
-struct FollowSpec {
+struct FollowedPath {
   std::filesystem::path log;
 };
-using SourceSpec = std::variant<TcpSpec, SerialSpec, FollowSpec>;
+using LiveSourceAddress = std::variant<TcpAddress, SerialLine, FollowedPath>;
 
-// `spec`, or the reason it names no source ("" then).
-SourceSpec ParseSourceSpec(const std::string& text, std::string& problem);
+// The source `text` names, or the reason it names none ("" then).
+LiveSourceAddress ParseLiveSource(const std::string& text, std::string& problem);
 // A TNC's bytes are captured; a followed log is already a log.
-bool IsCaptured(const SourceSpec& spec);
+bool IsCaptured(const LiveSourceAddress& address);
 // The name of a capture of the source: "localhost-8001", "ttyUSB0".
-std::string SourceName(const SourceSpec& spec);
+std::string SourceName(const LiveSourceAddress& address);
 
 // KISS over TCP, a client: connects at once and again after every refusal or loss.
-std::unique_ptr<LiveSource> MakeTcpSource(const TcpSpec& spec);
+std::unique_ptr<LiveSource> MakeTcpSource(const TcpAddress& address);
 // A KISS TNC on a serial line, opened raw at the baud rate, and again after it went away.
-std::unique_ptr<LiveSource> MakeSerialSource(const SerialSpec& spec);
+std::unique_ptr<LiveSource> MakeSerialSource(const SerialLine& address);
 // A log that grows, read from its start and then as it grows, like tail -F.
-std::unique_ptr<LiveSource> MakeFollowedLog(const FollowSpec& spec);
+std::unique_ptr<LiveSource> MakeFollowedLog(const FollowedPath& address);
 
 }  // namespace oribi2

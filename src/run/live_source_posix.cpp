@@ -22,8 +22,8 @@ class Unsupported final : public LiveSource {
 };
 }  // namespace
 
-std::unique_ptr<LiveSource> MakeTcpSource(const TcpSpec&) { return std::make_unique<Unsupported>(); }
-std::unique_ptr<LiveSource> MakeSerialSource(const SerialSpec&) {
+std::unique_ptr<LiveSource> MakeTcpSource(const TcpAddress&) { return std::make_unique<Unsupported>(); }
+std::unique_ptr<LiveSource> MakeSerialSource(const SerialLine&) {
   return std::make_unique<Unsupported>();
 }
 
@@ -123,7 +123,7 @@ class ReconnectingSource : public LiveSource {
 
 class TcpSource final : public ReconnectingSource {
  public:
-  explicit TcpSource(TcpSpec spec) : spec_(std::move(spec)) {}
+  explicit TcpSource(TcpAddress address) : address_(std::move(address)) {}
 
  private:
   static constexpr int kConnectTimeoutMs = 5000;
@@ -133,8 +133,8 @@ class TcpSource final : public ReconnectingSource {
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    const std::string port = std::to_string(spec_.port);
-    if (const int rc = getaddrinfo(spec_.host.c_str(), port.c_str(), &hints, &found); rc != 0) {
+    const std::string port = std::to_string(address_.port);
+    if (const int rc = getaddrinfo(address_.host.c_str(), port.c_str(), &hints, &found); rc != 0) {
       error = std::make_error_code(std::errc::host_unreachable);
       return -1;
     }
@@ -174,7 +174,7 @@ class TcpSource final : public ReconnectingSource {
     return fd;
   }
 
-  TcpSpec spec_;
+  TcpAddress address_;
 };
 
 std::optional<speed_t> Speed(int baud) {
@@ -194,16 +194,16 @@ std::optional<speed_t> Speed(int baud) {
 
 class SerialSource final : public ReconnectingSource {
  public:
-  explicit SerialSource(SerialSpec spec) : spec_(std::move(spec)) {}
+  explicit SerialSource(SerialLine address) : address_(std::move(address)) {}
 
  private:
   int Open(std::error_code& error) override {
-    const std::optional<speed_t> speed = Speed(spec_.baud);
+    const std::optional<speed_t> speed = Speed(address_.baud);
     if (!speed) {
       error = std::make_error_code(std::errc::invalid_argument);
       return -1;
     }
-    const int fd = open(spec_.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(address_.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
       error = Errno(errno);
       return -1;
@@ -226,16 +226,16 @@ class SerialSource final : public ReconnectingSource {
     return fd;
   }
 
-  SerialSpec spec_;
+  SerialLine address_;
 };
 
 }  // namespace
 
-std::unique_ptr<LiveSource> MakeTcpSource(const TcpSpec& spec) {
-  return std::make_unique<TcpSource>(spec);
+std::unique_ptr<LiveSource> MakeTcpSource(const TcpAddress& address) {
+  return std::make_unique<TcpSource>(address);
 }
-std::unique_ptr<LiveSource> MakeSerialSource(const SerialSpec& spec) {
-  return std::make_unique<SerialSource>(spec);
+std::unique_ptr<LiveSource> MakeSerialSource(const SerialLine& address) {
+  return std::make_unique<SerialSource>(address);
 }
 
 }  // namespace oribi2

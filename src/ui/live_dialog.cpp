@@ -164,13 +164,13 @@ void LiveDialog::EnableFields() {
 LiveChoice LiveDialog::Choice() const {
   LiveChoice choice;
   if (tcp_->isChecked()) {
-    choice.source = TcpSpec{host_->text().trimmed().toStdString(),
+    choice.source = TcpAddress{host_->text().trimmed().toStdString(),
                             static_cast<std::uint16_t>(port_->value())};
   } else if (serial_->isChecked()) {
-    choice.source = SerialSpec{device_->currentText().trimmed().toStdString(),
+    choice.source = SerialLine{device_->currentText().trimmed().toStdString(),
                                baud_->currentText().trimmed().toInt()};
   } else {
-    choice.source = FollowSpec{ToPath(log_->text().trimmed())};
+    choice.source = FollowedPath{ToPath(log_->text().trimmed())};
   }
   if (IsCaptured(choice.source)) choice.capture_folder = capture_folder_->text().trimmed();
   return choice;
@@ -178,14 +178,14 @@ LiveChoice LiveDialog::Choice() const {
 
 QString LiveDialog::Problem() const {
   const LiveChoice choice = Choice();
-  if (const auto* tcp = std::get_if<TcpSpec>(&choice.source); tcp && tcp->host.empty()) {
+  if (const auto* tcp = std::get_if<TcpAddress>(&choice.source); tcp && tcp->host.empty()) {
     return QStringLiteral("Name the host the TNC serves KISS on.");
   }
-  if (const auto* serial = std::get_if<SerialSpec>(&choice.source)) {
+  if (const auto* serial = std::get_if<SerialLine>(&choice.source)) {
     if (serial->device.empty()) return QStringLiteral("Name the TNC's serial device.");
     if (serial->baud < 1) return QStringLiteral("The baud rate is a whole number above 0.");
   }
-  if (const auto* follow = std::get_if<FollowSpec>(&choice.source)) {
+  if (const auto* follow = std::get_if<FollowedPath>(&choice.source)) {
     if (follow->log.empty()) return QStringLiteral("Name the log to follow.");
     if (QFileInfo(ToQString(follow->log)).isDir()) {
       return ShownName(ToQString(follow->log)) + QStringLiteral(": a folder, not a log.");

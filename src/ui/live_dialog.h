@@ -18,7 +18,7 @@ namespace oribi2::ui {
 
 // What to receive from, and for a TNC the folder its capture goes to.
 struct LiveChoice {
-  SourceSpec source;
+  LiveSourceAddress source;
   QString capture_folder;
 };
 

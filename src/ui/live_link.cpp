@@ -49,7 +49,7 @@ class TcpLink final : public LiveLink {
  public:
   static constexpr std::chrono::seconds kConnectLimit{10};
 
-  explicit TcpLink(TcpSpec spec) : spec_(std::move(spec)) {
+  explicit TcpLink(TcpAddress address) : address_(std::move(address)) {
     socket_ = new QTcpSocket(this);
     connect_timer_ = new QTimer(this);
     connect_timer_->setSingleShot(true);
@@ -72,7 +72,7 @@ class TcpLink final : public LiveLink {
   void Start() override {
     phase_ = Phase::kConnecting;
     connect_timer_->start(kConnectLimit);
-    socket_->connectToHost(ToQString(spec_.host), spec_.port);
+    socket_->connectToHost(ToQString(address_.host), address_.port);
   }
 
  private:
@@ -102,7 +102,7 @@ class TcpLink final : public LiveLink {
     }
   }
 
-  TcpSpec spec_;
+  TcpAddress address_;
   QTcpSocket* socket_;
   QTimer* connect_timer_;
   Phase phase_ = Phase::kWaiting;
@@ -111,9 +111,9 @@ class TcpLink final : public LiveLink {
 // A KISS TNC on a serial line: 8 data bits, no parity, one stop bit, no flow control.
 class SerialLink final : public LiveLink {
  public:
-  explicit SerialLink(SerialSpec spec) : spec_(std::move(spec)) {
+  explicit SerialLink(SerialLine address) : address_(std::move(address)) {
     port_ = new QSerialPort(this);
-    port_->setPortName(ToQString(spec_.device));
+    port_->setPortName(ToQString(address_.device));
     connect(port_, &QSerialPort::readyRead, this, [this] { Read(); });
     connect(port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
       if (!up_ || error == QSerialPort::NoError || error == QSerialPort::TimeoutError) return;
@@ -128,7 +128,7 @@ class SerialLink final : public LiveLink {
   void Start() override {
     if (port_->isOpen()) port_->close();
     port_->clearError();
-    const bool open = port_->open(QIODevice::ReadOnly) && port_->setBaudRate(spec_.baud) &&
+    const bool open = port_->open(QIODevice::ReadOnly) && port_->setBaudRate(address_.baud) &&
                       port_->setDataBits(QSerialPort::Data8) &&
                       port_->setParity(QSerialPort::NoParity) &&
                       port_->setStopBits(QSerialPort::OneStop) &&
@@ -148,7 +148,7 @@ class SerialLink final : public LiveLink {
     if (port_->bytesAvailable() > 0) emit BytesArrived(port_->readAll());
   }
 
-  SerialSpec spec_;
+  SerialLine address_;
   QSerialPort* port_;
   bool up_ = false;
 };
@@ -158,7 +158,7 @@ class FollowLink final : public LiveLink {
  public:
   static constexpr std::chrono::milliseconds kInterval{50};
 
-  explicit FollowLink(const FollowSpec& spec) : source_(MakeFollowedLog(spec)) {
+  explicit FollowLink(const FollowedPath& address) : source_(MakeFollowedLog(address)) {
     timer_ = new QTimer(this);
     timer_->setInterval(kInterval);
     connect(timer_, &QTimer::timeout, this, [this] { Poll(); });
@@ -196,30 +196,30 @@ class FollowLink final : public LiveLink {
 
 }  // namespace
 
-std::unique_ptr<LiveLink> MakeTcpLink(const TcpSpec& spec) {
-  return std::make_unique<TcpLink>(spec);
+std::unique_ptr<LiveLink> MakeTcpLink(const TcpAddress& address) {
+  return std::make_unique<TcpLink>(address);
 }
-std::unique_ptr<LiveLink> MakeSerialLink(const SerialSpec& spec) {
-  return std::make_unique<SerialLink>(spec);
+std::unique_ptr<LiveLink> MakeSerialLink(const SerialLine& address) {
+  return std::make_unique<SerialLink>(address);
 }
-std::unique_ptr<LiveLink> MakeFollowLink(const FollowSpec& spec) {
-  return std::make_unique<FollowLink>(spec);
-}
-
-std::unique_ptr<LiveLink> MakeLink(const SourceSpec& spec) {
-  if (const auto* tcp = std::get_if<TcpSpec>(&spec)) return MakeTcpLink(*tcp);
-  if (const auto* serial = std::get_if<SerialSpec>(&spec)) return MakeSerialLink(*serial);
-  return MakeFollowLink(std::get<FollowSpec>(spec));
+std::unique_ptr<LiveLink> MakeFollowLink(const FollowedPath& address) {
+  return std::make_unique<FollowLink>(address);
 }
 
-QString SourceTitle(const SourceSpec& spec) {
-  if (const auto* tcp = std::get_if<TcpSpec>(&spec)) {
+std::unique_ptr<LiveLink> MakeLink(const LiveSourceAddress& address) {
+  if (const auto* tcp = std::get_if<TcpAddress>(&address)) return MakeTcpLink(*tcp);
+  if (const auto* serial = std::get_if<SerialLine>(&address)) return MakeSerialLink(*serial);
+  return MakeFollowLink(std::get<FollowedPath>(address));
+}
+
+QString SourceTitle(const LiveSourceAddress& address) {
+  if (const auto* tcp = std::get_if<TcpAddress>(&address)) {
     return ToQString(tcp->host) + QStringLiteral(":%1").arg(tcp->port);
   }
-  if (const auto* serial = std::get_if<SerialSpec>(&spec)) {
+  if (const auto* serial = std::get_if<SerialLine>(&address)) {
     return ToQString(serial->device) + QStringLiteral(" at %1 baud").arg(serial->baud);
   }
-  return ShownName(ToQString(std::get<FollowSpec>(spec).log.filename()));
+  return ShownName(ToQString(std::get<FollowedPath>(address).log.filename()));
 }
 
 }  // namespace oribi2::ui

@@ -59,12 +59,12 @@ class LiveLink : public QObject {
   QElapsedTimer since_retry_;
 };
 
-std::unique_ptr<LiveLink> MakeTcpLink(const TcpSpec& spec);
-std::unique_ptr<LiveLink> MakeSerialLink(const SerialSpec& spec);
-std::unique_ptr<LiveLink> MakeFollowLink(const FollowSpec& spec);
-std::unique_ptr<LiveLink> MakeLink(const SourceSpec& spec);
+std::unique_ptr<LiveLink> MakeTcpLink(const TcpAddress& address);
+std::unique_ptr<LiveLink> MakeSerialLink(const SerialLine& address);
+std::unique_ptr<LiveLink> MakeFollowLink(const FollowedPath& address);
+std::unique_ptr<LiveLink> MakeLink(const LiveSourceAddress& address);
 
 // How the window names a source: "localhost:8001", "/dev/ttyUSB0 at 9600 baud", "pass.kss" (the followed log's name).
-QString SourceTitle(const SourceSpec& spec);
+QString SourceTitle(const LiveSourceAddress& address);
 
 }  // namespace oribi2::ui

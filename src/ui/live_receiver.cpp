@@ -78,7 +78,7 @@ void LiveReceiver::Start(const LiveChoice& choice) {
   if (IsCaptured(choice.source)) {
     options.capture_folder = ToPath(choice.capture_folder);
   } else {
-    options.followed_log = std::get<FollowSpec>(choice.source).log;
+    options.followed_log = std::get<FollowedPath>(choice.source).log;
   }
 
   // A new batch, as Open starts one.
@@ -98,8 +98,8 @@ void LiveReceiver::Start(const LiveChoice& choice) {
   beacon_line_ = -1;
 
   title_ = SourceTitle(choice.source);
-  state_ = std::holds_alternative<TcpSpec>(choice.source)      ? QStringLiteral("connecting")
-           : std::holds_alternative<SerialSpec>(choice.source) ? QStringLiteral("opening")
+  state_ = std::holds_alternative<TcpAddress>(choice.source)      ? QStringLiteral("connecting")
+           : std::holds_alternative<SerialLine>(choice.source) ? QStringLiteral("opening")
                                                                : QStringLiteral("waiting for the log");
   details_.clear();
   details_.append(

@@ -49,10 +49,10 @@ class SourceSpecTest : public ::testing::TestWithParam<SpecCase> {};
 
 TEST_P(SourceSpecTest, ParsesOrSaysWhy) {
   std::string problem;
-  const SourceSpec spec = ParseSourceSpec(GetParam().text, problem);
+  const LiveSourceAddress address = ParseLiveSource(GetParam().text, problem);
   EXPECT_EQ(problem, GetParam().problem);
   if (problem.empty()) {
-    EXPECT_EQ(SourceName(spec), GetParam().name);
+    EXPECT_EQ(SourceName(address), GetParam().name);
   }
 }
 

@@ -73,7 +73,7 @@ class LiveReceiverTest : public WindowFixture {
 
   ui::LiveReceiver& Live() { return window_->Commands().Live(); }
   void StartTcp(quint16 port) {
-    Live().Start({TcpSpec{"127.0.0.1", port}, ToQ(captures_)});
+    Live().Start({TcpAddress{"127.0.0.1", port}, ToQ(captures_)});
   }
   bool WaitForRecords(std::int64_t n) {
     return QTest::qWaitFor([&] { return decoder_.RecordCount() == n; }, 5000);
@@ -255,7 +255,7 @@ class PseudoTerminal {
 TEST_F(LiveReceiverTest, SerialLineThatGoesAwayAndComesBack) {
   const fs::path device = dir_ / "tnc";
   auto tnc = std::make_unique<PseudoTerminal>(device);
-  Live().Start({SerialSpec{device.string(), 9600}, ToQ(captures_)});
+  Live().Start({SerialLine{device.string(), 9600}, ToQ(captures_)});
   ASSERT_TRUE(WaitForStatus(": open;")) << StatusLine()->text().toStdString();
   EXPECT_TRUE(StatusLine()->text().startsWith(ToQ(device) + " at 9600 baud: open;"));
   tnc->Send(Kiss(Beacon(1)));
@@ -274,7 +274,7 @@ TEST_F(LiveReceiverTest, SerialLineThatGoesAwayAndComesBack) {
 TEST_F(LiveReceiverTest, FollowedLogNeedsNoCaptureAndGetsItsTable) {
   const fs::path log = dir_ / "growing.kss";
   WriteFile(log, KissLog({Beacon(1), Beacon(2)}));
-  Live().Start({FollowSpec{log}, {}});
+  Live().Start({FollowedPath{log}, {}});
   ASSERT_TRUE(WaitForRecords(2));
   {
     std::ofstream out(log, std::ios::binary | std::ios::app);
@@ -325,7 +325,7 @@ TEST_F(LiveReceiverTest, DialogRemembersItsChoiceAndRefusesAMissingFolder) {
   }
   ui::LiveDialog again(nullptr);
   const ui::LiveChoice choice = again.Choice();
-  const auto* serial = std::get_if<SerialSpec>(&choice.source);
+  const auto* serial = std::get_if<SerialLine>(&choice.source);
   ASSERT_NE(serial, nullptr);
   EXPECT_EQ(serial->device, "/dev/ttyUSB0");
   EXPECT_EQ(serial->baud, 19200);
