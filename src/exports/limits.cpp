@@ -20,19 +20,6 @@ namespace {
 constexpr std::array<std::string_view, 4> kKeys = {"red_low", "yellow_low", "yellow_high",
                                                    "red_high"};
 
-std::optional<double>& Field(ChannelLimits& limits, std::size_t key) {
-  switch (key) {
-    case 0:
-      return limits.red_low;
-    case 1:
-      return limits.yellow_low;
-    case 2:
-      return limits.yellow_high;
-    default:
-      return limits.red_high;
-  }
-}
-
 int ChannelNamed(std::string_view name) {
   for (int ch = 0; ch < kChannelCount; ++ch) {
     if (ChannelColumnName(ch) == name) return ch;
@@ -228,7 +215,7 @@ LimitsFile ParseLimits(std::string_view text, const std::filesystem::path& file)
         usable = false;
         continue;
       }
-      Field(limits, k) = number;
+      limits.At(k) = number;
       places[k] = value.source();
     }
     if (!usable) continue;
@@ -236,8 +223,8 @@ LimitsFile ParseLimits(std::string_view text, const std::filesystem::path& file)
     // nominal band between the sides may not.
     for (std::size_t a = 0; a < kKeys.size(); ++a) {
       for (std::size_t b = a + 1; b < kKeys.size(); ++b) {
-        const std::optional<double> low = Field(limits, a);
-        const std::optional<double> high = Field(limits, b);
+        const std::optional<double> low = limits.At(a);
+        const std::optional<double> high = limits.At(b);
         if (!low || !high) continue;
         const bool same_side = (a == 0 && b == 1) || (a == 2 && b == 3);
         if (same_side ? *low <= *high : *low < *high) continue;

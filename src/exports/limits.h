@@ -33,6 +33,13 @@ struct ChannelLimits {
   std::optional<double> red_high;
 
   bool Any() const { return red_low || yellow_low || yellow_high || red_high; }
+  // The limits in rising order: 0 red_low, 1 yellow_low, 2 yellow_high, 3 red_high.
+  std::optional<double>& At(std::size_t i) {
+    return i == 0 ? red_low : i == 1 ? yellow_low : i == 2 ? yellow_high : red_high;
+  }
+  const std::optional<double>& At(std::size_t i) const {
+    return const_cast<ChannelLimits&>(*this).At(i);
+  }
 };
 
 // The limits of every channel, and the band of a value among them. A limit belongs to the band

@@ -25,19 +25,6 @@ std::size_t LineIndex(LimitJudgement band) {
   return low ? 1 : 2;
 }
 
-std::optional<double> Given(const ChannelLimits& limits, std::size_t index) {
-  switch (index) {
-    case 0:
-      return limits.red_low;
-    case 1:
-      return limits.yellow_low;
-    case 2:
-      return limits.yellow_high;
-    default:
-      return limits.red_high;
-  }
-}
-
 }  // namespace
 
 ChartLimitsLayer::ChartLimitsLayer(ChannelChart& chart) : chart_(chart) {
@@ -129,7 +116,7 @@ void ChartLimitsLayer::PlaceLines() {
   const double high = axis_x_ != nullptr ? axis_x_->max() : 1;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const std::optional<double> limit =
-        limits_ != nullptr ? Given(limits_->Of(ch_), i) : std::nullopt;
+        limits_ != nullptr ? limits_->Of(ch_).At(i) : std::nullopt;
     lines_[i]->setVisible(limit.has_value());
     if (limit) lines_[i]->replace(QList<QPointF>{{low, *limit}, {high, *limit}});
   }
