@@ -18,13 +18,13 @@
 
 #include "decoding/channel_table.h"
 #include "loggen/log_generator.h"
-#include "run/log_decoder.h"
-#include "ui/channel_chart.h"
-#include "ui/line_layer.h"
-#include "ui/range_statistics.h"
-#include "ui/chart_view_menu.h"
-#include "ui/main_window.h"
-#include "ui/window_commands.h"
+#include "batch/log_decoder.h"
+#include "ui/chart/channel_chart.h"
+#include "ui/chart/line_layer.h"
+#include "ui/chart/range_statistics.h"
+#include "ui/chart/chart_view_menu.h"
+#include "ui/window/main_window.h"
+#include "ui/window/window_commands.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "exports/limits.h"
 #include "exports/telemetry_table.h"
 #include "loggen/log_generator.h"
-#include "run/log_decoder.h"
+#include "batch/log_decoder.h"
 
 namespace {
 

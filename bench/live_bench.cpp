@@ -19,9 +19,9 @@
 
 #include "decoding/channel_values.h"
 #include "loggen/log_generator.h"
-#include "run/live_session.h"
-#include "run/live_source.h"
-#include "run/log_decoder.h"
+#include "live/live_session.h"
+#include "live/live_source.h"
+#include "batch/log_decoder.h"
 
 namespace {
 

@@ -27,12 +27,12 @@
 
 #include "decoding/channel_values.h"
 #include "loggen/log_generator.h"
-#include "run/log_decoder.h"
-#include "ui/fitted_text.h"
-#include "ui/live_receiver.h"
-#include "ui/main_window.h"
-#include "ui/qt_paths.h"
-#include "ui/window_commands.h"
+#include "batch/log_decoder.h"
+#include "ui/common/fitted_text.h"
+#include "ui/live/live_receiver.h"
+#include "ui/window/main_window.h"
+#include "ui/common/qt_paths.h"
+#include "ui/window/window_commands.h"
 
 namespace {
 

@@ -23,11 +23,11 @@
 #include "cli/batch_tool.h"
 #include "exports/number_text.h"
 #include "loggen/log_generator.h"
-#include "run/log_decoder.h"
-#include "ui/main_window.h"
-#include "ui/qt_paths.h"
-#include "ui/ui_style.h"
-#include "ui/window_commands.h"
+#include "batch/log_decoder.h"
+#include "ui/window/main_window.h"
+#include "ui/common/qt_paths.h"
+#include "ui/common/ui_style.h"
+#include "ui/window/window_commands.h"
 
 namespace {
 

@@ -1,15 +1,16 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source under SOURCE_DIR includes a header of a layer above its own, or of the
-# other front end. Layers from the bottom: decoding, exports, run; then cli and ui, with app on
-# top of ui.
-set(above_decoding exports run cli ui app)
-set(above_exports run cli ui app)
-set(above_run cli ui app)
+# other front end. Layers from the bottom: decoding, exports, live, batch; then cli and ui, with
+# app on top of ui.
+set(above_decoding exports live batch cli ui app)
+set(above_exports live batch cli ui app)
+set(above_live batch cli ui app)
+set(above_batch cli ui app)
 set(above_cli ui app)
 set(above_ui cli app)
 
 set(back_arrows "")
-foreach(layer decoding exports run cli ui)
+foreach(layer decoding exports live batch cli ui)
   file(GLOB_RECURSE sources ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
   foreach(source ${sources})
     file(STRINGS ${source} includes REGEX "^#include \"")
@@ -31,7 +32,7 @@ foreach(source ${ui_sources})
   if(file_name STREQUAL "main_window")
     continue()
   endif()
-  file(STRINGS ${source} includes REGEX "^#include \"ui/main_window.h\"")
+  file(STRINGS ${source} includes REGEX "^#include \"ui/window/main_window.h\"")
   foreach(include ${includes})
     file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
     string(APPEND back_arrows "\n  ${name}: ${include}")

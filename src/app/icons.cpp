@@ -7,7 +7,7 @@
 #include <QSvgGenerator>
 #include <iostream>
 
-#include "ui/program_icon.h"
+#include "ui/window/program_icon.h"
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -10,9 +10,9 @@
 #include "exports/interrupt_cleanup.h"
 #include "exports/number_text.h"
 #include "program_info.h"
-#include "run/log_decoder.h"
-#include "ui/main_window.h"
-#include "ui/ui_style.h"
+#include "batch/log_decoder.h"
+#include "ui/window/main_window.h"
+#include "ui/common/ui_style.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string_view>
 
 #include "exports/number_text.h"
-#include "run/log_decoder.h"
-#include "ui/main_window.h"
-#include "ui/qt_paths.h"
-#include "ui/ui_style.h"
-#include "ui/window_commands.h"
+#include "batch/log_decoder.h"
+#include "ui/window/main_window.h"
+#include "ui/common/qt_paths.h"
+#include "ui/common/ui_style.h"
+#include "ui/window/window_commands.h"
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

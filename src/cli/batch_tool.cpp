@@ -20,7 +20,7 @@
 #include "exports/output_path.h"
 #include "exports/tlm_report.h"
 #include "program_info.h"
-#include "run/log_decoder.h"
+#include "batch/log_decoder.h"
 
 namespace oribi2 {
 namespace {

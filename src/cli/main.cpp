@@ -7,7 +7,7 @@
 #include "cli/batch_tool.h"
 #include "cli/standard_stream.h"
 #include "exports/interrupt_cleanup.h"
-#include "run/log_decoder.h"
+#include "batch/log_decoder.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

@@ -17,9 +17,9 @@
 #include "exports/number_text.h"
 #include "exports/telemetry_table.h"
 #include "exports/tlm_report.h"
-#include "run/live_session.h"
-#include "run/live_source.h"
-#include "run/log_decoder.h"
+#include "live/live_session.h"
+#include "live/live_source.h"
+#include "batch/log_decoder.h"
 
 namespace oribi2 {
 namespace {

@@ -15,7 +15,7 @@
 #include "decoding/channel_values.h"
 #include "decoding/decoder.h"
 #include "loggen/log_generator.h"
-#include "run/log_decoder.h"
+#include "batch/log_decoder.h"
 #include "support/frames.h"
 #include "support/test_support.h"
 

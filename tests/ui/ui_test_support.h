@@ -19,14 +19,14 @@
 #include <optional>
 #include <ostream>
 
-#include "run/log_decoder.h"
+#include "batch/log_decoder.h"
 #include "support/frames.h"
 #include "support/test_support.h"
-#include "ui/about_dialog.h"
-#include "ui/channel_chart.h"
-#include "ui/fitted_text.h"
-#include "ui/main_window.h"
-#include "ui/window_view.h"
+#include "ui/window/about_dialog.h"
+#include "ui/chart/channel_chart.h"
+#include "ui/common/fitted_text.h"
+#include "ui/window/main_window.h"
+#include "ui/common/window_view.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {

@@ -1,0 +1,277 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "live/live_source.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "exports/batch_logs.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
+namespace oribi2 {
+
+std::string DescribeSourceEvent(const SourceEvent& event) {
+  auto retry = [&] {
+    char digits[16];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, event.retry_in.count());
+    return "; trying again in " + std::string(digits, end) + " s";
+  };
+  switch (event.kind) {
+    case SourceEvent::Kind::kConnected:
+      return "connected";
+    case SourceEvent::Kind::kConnectFailed:
+      return event.error.message() + retry();
+    case SourceEvent::Kind::kLost:
+      return (event.error ? "connection lost: " + event.error.message()
+                          : std::string("connection closed by the other side")) +
+             retry();
+    case SourceEvent::Kind::kLogTruncated:
+      return "the log got shorter; following it again from its start";
+    case SourceEvent::Kind::kLogReplaced:
+      return "the log was replaced; following the new one from its start";
+    case SourceEvent::Kind::kLogGone:
+      return "the log is gone; waiting for it to come back";
+  }
+  return "";
+}
+
+namespace {
+
+std::optional<long> ParseWhole(const std::string& text) {
+  long value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+LiveSourceAddress ParseLiveSource(const std::string& text, std::string& problem) {
+  problem.clear();
+  const auto colon = text.find(':');
+  const std::string kind = text.substr(0, colon);
+  const std::string rest = colon == std::string::npos ? "" : text.substr(colon + 1);
+  if (kind == "file") {
+    if (rest.empty()) problem = "file: needs a log";
+    return FollowedPath{rest};
+  }
+  if (kind == "tcp" || kind == "serial") {
+    const auto last = rest.rfind(':');
+    if (last == std::string::npos || last == 0) {
+      problem = kind == "tcp" ? "tcp: needs HOST:PORT" : "serial: needs DEVICE:BAUD";
+      return TcpAddress{};
+    }
+    const std::string first = rest.substr(0, last);
+    const std::optional<long> number = ParseWhole(rest.substr(last + 1));
+    if (kind == "tcp") {
+      if (!number || *number < 1 || *number > 65535) problem = "tcp: needs a port of 1 to 65535";
+      return TcpAddress{first, static_cast<std::uint16_t>(number.value_or(0))};
+    }
+    if (!number || *number < 1) problem = "serial: needs a baud rate";
+    return SerialLine{first, static_cast<int>(number.value_or(0))};
+  }
+  problem = "a source is tcp:HOST:PORT, serial:DEVICE:BAUD or file:LOG";
+  return FollowedPath{};
+}
+
+bool IsCaptured(const LiveSourceAddress& address) { return !std::holds_alternative<FollowedPath>(address); }
+
+std::string SourceName(const LiveSourceAddress& address) {
+  if (const auto* tcp = std::get_if<TcpAddress>(&address)) {
+    char digits[8];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, tcp->port);
+    return tcp->host + "-" + std::string(digits, end);
+  }
+  if (const auto* serial = std::get_if<SerialLine>(&address)) {
+    return std::filesystem::path(serial->device).filename().string();
+  }
+  return std::get<FollowedPath>(address).log.filename().string();
+}
+
+namespace {
+
+constexpr std::size_t kReadChunk = 1 << 16;
+// Whatever arrives within one Poll beyond this waits for the next, so the caller gets to decode,
+// capture and look at signals in between.
+constexpr std::size_t kMostPerPoll = 1 << 20;
+
+// A file read from its start onward while others write, rename or remove it.
+class GrowingFile {
+ public:
+  GrowingFile() = default;
+  GrowingFile(const GrowingFile&) = delete;
+  GrowingFile& operator=(const GrowingFile&) = delete;
+  ~GrowingFile() { Close(); }
+
+#ifdef _WIN32
+  // Opened afresh for each read and shared for writing, renaming and removal: a file held open
+  // could be neither replaced nor removed for good, so the writer's rotation would fail.
+  bool Open(const std::filesystem::path& path) {
+    path_ = path;
+    std::FILE* file = OpenShared();
+    identity_ = file ? IdentityOf(file) : std::nullopt;
+    if (file) std::fclose(file);
+    at_ = 0;
+    return identity_.has_value();
+  }
+  bool IsOpen() const { return identity_.has_value(); }
+  void Close() { identity_.reset(); }
+  // What the file holds now past the offset; nothing once another file has its name.
+  std::size_t Read(std::uint8_t* to, std::size_t most) {
+    std::FILE* file = OpenShared();
+    if (!file) return 0;
+    DWORD got = 0;
+    if (IdentityOf(file) == identity_) {
+      OVERLAPPED where{};
+      where.Offset = static_cast<DWORD>(at_ & 0xFFFFFFFFu);
+      where.OffsetHigh = static_cast<DWORD>(at_ >> 32);
+      const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+      // Fails at the end of the file: nothing yet.
+      if (!ReadFile(handle, to, static_cast<DWORD>(std::min<std::size_t>(most, 1u << 30)), &got,
+                    &where)) {
+        got = 0;
+      }
+    }
+    std::fclose(file);
+    at_ += got;
+    return got;
+  }
+  void Seek(std::int64_t offset) { at_ = static_cast<std::uint64_t>(offset); }
+
+ private:
+  // A stream over the handle, so the file's identity is asked as everywhere else.
+  std::FILE* OpenShared() const {
+    const HANDLE handle = CreateFileW(path_.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+      CloseHandle(handle);
+      return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "rb");
+    if (!file) _close(fd);
+    return file;
+  }
+
+  std::filesystem::path path_;
+  std::optional<FileIdentity> identity_;
+  std::uint64_t at_ = 0;
+#else
+  bool Open(const std::filesystem::path& path) {
+    in_.close();
+    in_.clear();
+    in_.open(path, std::ios::binary);
+    return in_.is_open();
+  }
+  bool IsOpen() const { return in_.is_open(); }
+  void Close() { in_.close(); }
+  std::size_t Read(std::uint8_t* to, std::size_t most) {
+    in_.read(reinterpret_cast<char*>(to), static_cast<std::streamsize>(most));
+    const auto got = static_cast<std::size_t>(in_.gcount());
+    if (got < most) in_.clear();  // at the end for now; the file may grow
+    return got;
+  }
+  void Seek(std::int64_t offset) {
+    in_.clear();
+    in_.seekg(offset);
+  }
+
+ private:
+  std::ifstream in_;
+#endif
+};
+
+// A log read as it grows. Portable: it only reads files and asks for their identity.
+class FollowedLog final : public LiveSource {
+ public:
+  explicit FollowedLog(std::filesystem::path log) : log_(std::move(log)) {}
+
+  void Poll(std::chrono::milliseconds timeout, std::vector<std::uint8_t>& bytes,
+            std::vector<SourceEvent>& events) override {
+    if (!in_.IsOpen()) {
+      if (!Open()) {
+        std::this_thread::sleep_for(std::min(timeout, kPause));
+        return;
+      }
+      events.push_back({SourceEvent::Kind::kConnected, {}, {}});
+    }
+    if (ReadMore(bytes)) return;
+    // Nothing new: has the log been cut short, replaced or removed?
+    const std::optional<FileIdentity> now = IdentityOf(log_);
+    if (!now) {
+      if (!gone_) events.push_back({SourceEvent::Kind::kLogGone, {}, {}});
+      gone_ = true;
+    } else if (*now != identity_) {
+      events.push_back({SourceEvent::Kind::kLogReplaced, {}, {}});
+      in_.Close();
+      gone_ = false;
+      if (Open()) ReadMore(bytes);
+      return;
+    } else {
+      gone_ = false;
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(log_, ec);
+      if (!ec && static_cast<std::int64_t>(size) < offset_) {
+        events.push_back({SourceEvent::Kind::kLogTruncated, {}, {}});
+        in_.Seek(0);
+        offset_ = 0;
+        ReadMore(bytes);
+        return;
+      }
+    }
+    std::this_thread::sleep_for(std::min(timeout, kPause));
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kPause{100};
+
+  bool Open() {
+    const std::optional<FileIdentity> id = IdentityOf(log_);
+    if (!id) return false;
+    if (!in_.Open(log_)) return false;
+    identity_ = *id;
+    offset_ = 0;
+    return true;
+  }
+  // True when bytes were read.
+  bool ReadMore(std::vector<std::uint8_t>& bytes) {
+    const std::size_t before = bytes.size();
+    while (bytes.size() - before < kMostPerPoll) {
+      const std::size_t at = bytes.size();
+      bytes.resize(at + kReadChunk);
+      const std::size_t got = in_.Read(bytes.data() + at, kReadChunk);
+      bytes.resize(at + got);
+      offset_ += static_cast<std::int64_t>(got);
+      if (got < kReadChunk) break;
+    }
+    return bytes.size() > before;
+  }
+
+  std::filesystem::path log_;
+  GrowingFile in_;
+  FileIdentity identity_;
+  std::int64_t offset_ = 0;
+  bool gone_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<LiveSource> MakeFollowedLog(const FollowedPath& address) {
+  return std::make_unique<FollowedLog>(address.log);
+}
+
+}  // namespace oribi2

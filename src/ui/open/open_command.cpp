@@ -1,0 +1,331 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/open/open_command.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeView>
+
+#include "program_info.h"
+#include "ui/common/qt_paths.h"
+
+namespace oribi2::ui {
+
+QString FailureText(const RunFailure& failure) {
+  return ShownName(failure.file) + QStringLiteral(": ") +
+         ToQString(std::string(StageName(failure.stage))) + QStringLiteral(": ") +
+         ToQString(Reason(failure));
+}
+
+QString ProgressText(qsizetype log, qsizetype logs, std::int64_t bytes_read,
+                     std::int64_t log_size) {
+  const QString place = QStringLiteral("Decoding log %1 of %2").arg(log).arg(logs);
+  if (log_size <= 0) return place;
+  const std::int64_t percent = std::min<std::int64_t>(bytes_read * 100 / log_size, 100);
+  return place + QStringLiteral(": %1% read").arg(percent);
+}
+
+FileChoice ChoiceFromPaths(const QStringList& paths) {
+  if (paths.isEmpty()) return {FileChoice::Outcome::kCancelled, {}};
+  QString names;
+  if (paths.size() == 1) {
+    names = QDir::toNativeSeparators(paths.front());
+    // The path and its final NUL.
+    if (names.size() + 1 > kNameBufferSize) return {FileChoice::Outcome::kTooLong, {}};
+    return {FileChoice::Outcome::kFilesChosen, names};
+  }
+  // Names typed with folders of their own can lie in different folders: the folder is the one
+  // they all lie in.
+  QString folder = QFileInfo(paths.front()).absolutePath();
+  auto inside = [](const QString& path, const QString& dir) {
+    return QFileInfo(path).absoluteFilePath().startsWith(
+        dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'));
+  };
+  for (const QString& path : paths) {
+    while (!inside(path, folder)) {
+      QDir up(folder);
+      if (!up.cdUp()) break;
+      folder = up.absolutePath();
+    }
+  }
+  names = QDir::toNativeSeparators(folder);
+  for (const QString& path : paths) {
+    names += QChar(0) + QDir::toNativeSeparators(
+                            QDir(folder).relativeFilePath(QFileInfo(path).absoluteFilePath()));
+  }
+  // Every piece ended by a NUL, then one more.
+  if (names.size() + 2 > kNameBufferSize) return {FileChoice::Outcome::kTooLong, {}};
+  return {FileChoice::Outcome::kFilesChosen, names};
+}
+
+namespace {
+
+const QString kAllFiles = QStringLiteral("All Files (*.*)");
+
+// Multiple selection that also takes typed names of files that do not exist, each in its place
+// among the others: their run then says why it failed. A typed folder is entered, as usual.
+class OpenFileDialog : public QFileDialog {
+ public:
+  explicit OpenFileDialog(QWidget* parent) : QFileDialog(parent) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    setFileMode(QFileDialog::ExistingFiles);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setNameFilters(
+        {QStringLiteral("Log Files (*.kss)"), QStringLiteral("Text Files (*.txt)"), kAllFiles});
+    selectNameFilter(QStringLiteral("Log Files (*.kss)"));
+    // "*.*" means every file on Windows, but only names with a dot elsewhere: widen it once the
+    // dialog has applied it.
+    connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) {
+      if (filter != kAllFiles) return;
+      if (auto* model = findChild<QFileSystemModel*>())
+        model->setNameFilters({QStringLiteral("*")});
+    });
+    resize(760, 480);
+    // Room for the sizes and dates beside the names.
+    if (auto* view = findChild<QTreeView*>()) {
+      view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+      view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    name_edit_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+      open_button_ = buttons->button(QDialogButtonBox::Open);
+    }
+    if (open_button_ != nullptr && name_edit_ != nullptr) {
+      // The dialog disables Open while a typed name does not exist, or never enables it for
+      // one; such a name is still taken. After the dialog's own reaction to the typing.
+      open_button_->installEventFilter(this);
+      connect(name_edit_, &QLineEdit::textChanged, this, [this] { KeepOpenEnabled(); });
+    }
+  }
+
+  // The names as typed (or as the dialog wrote them for the files clicked), in their order;
+  // the dialog's own selection drops typed names that do not exist.
+  QStringList ChosenNames() const {
+    const QStringList typed = name_edit_ != nullptr
+                                  ? TypedNames(name_edit_->text(), directory().absolutePath())
+                                  : QStringList();
+    return typed.isEmpty() ? selectedFiles() : typed;
+  }
+
+  void accept() override {
+    const QStringList files = ChosenNames();
+    if (files.size() == 1 && QFileInfo(files.front()).isDir()) {
+      QFileDialog::accept();
+      return;
+    }
+    if (!files.isEmpty()) QDialog::accept();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == open_button_ && event->type() == QEvent::EnabledChange) KeepOpenEnabled();
+    return QFileDialog::eventFilter(watched, event);
+  }
+
+ private:
+  void KeepOpenEnabled() {
+    if (!open_button_->isEnabled() && !name_edit_->text().trimmed().isEmpty()) {
+      open_button_->setEnabled(true);
+    }
+  }
+
+  QLineEdit* name_edit_ = nullptr;
+  QPushButton* open_button_ = nullptr;
+};
+
+}  // namespace
+
+QStringList TypedNames(const QString& line, const QString& folder) {
+  QStringList names;
+  if (!line.contains(QLatin1Char('"'))) {
+    if (!line.trimmed().isEmpty()) names.append(line);
+  } else {
+    // "a.kss" "b.kss": every second piece between the quotes is a name.
+    const QStringList pieces = line.split(QLatin1Char('"'));
+    for (qsizetype i = 1; i < pieces.size(); i += 2) {
+      if (!pieces[i].isEmpty()) names.append(pieces[i]);
+    }
+  }
+  for (QString& name : names) {
+    if (QDir::isRelativePath(name)) name = QDir(folder).filePath(name);
+  }
+  return names;
+}
+
+FileChoice QtFileDialog::Choose() {
+  OpenFileDialog dialog(parent_);
+  const QString folder = history_.LastFolder();
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) dialog.setDirectory(folder);
+  if (dialog.exec() != QDialog::Accepted) return {FileChoice::Outcome::kCancelled, {}};
+  return ChoiceFromPaths(dialog.ChosenNames());
+}
+
+OpenCommand::OpenCommand(WindowView& window, LogDecoder& decoder, FileDialog* dialog)
+    : window_(window), decoder_(decoder), dialog_(dialog) {}
+
+void OpenCommand::OpenLogs() {
+  StartBatch([this] {
+    const FileChoice choice = dialog_ != nullptr ? dialog_->Choose() : FileChoice{};
+    switch (choice.outcome) {
+      case FileChoice::Outcome::kFilesChosen:
+        FillQueue(choice.names);
+        return true;
+      case FileChoice::Outcome::kCancelled:
+        return true;  // the previous queue is decoded again
+      case FileChoice::Outcome::kTooLong: {
+        QMessageBox box(QMessageBox::NoIcon, ToQString(std::string(kProgramTitle)),
+                        QString::fromUtf8(kTooManyFilesMessage), QMessageBox::Ok,
+                        window_.DialogParent());
+        box.exec();
+        return false;
+      }
+      case FileChoice::Outcome::kFailed:
+        return false;
+    }
+    return false;
+  });
+}
+
+void OpenCommand::OpenPaths(const QStringList& paths) {
+  // Straight into the queue: the dialog's name buffer and its folder-and-names form are the
+  // dialog's alone.
+  StartBatch([this, &paths] {
+    if (paths.isEmpty()) return true;
+    queue_.clear();
+    for (const QString& path : paths) {
+      queue_.append(QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath())));
+    }
+    return true;
+  });
+}
+
+void OpenCommand::StartBatch(const std::function<bool()>& fill_queue) {
+  if (batch_running_) {
+    // Starting a batch inside a batch would pull the records from under the running one.
+    own_status_ = QStringLiteral("A batch is being decoded: Open is not available until it ends");
+    window_.ShowStatus(own_status_);
+    return;
+  }
+  if (const QString blocked = blocker_ ? blocker_() : QString(); !blocked.isEmpty()) {
+    own_status_ = blocked;
+    window_.ShowStatus(own_status_);
+    return;
+  }
+  window_.ShowChannelNames();
+  window_.ClearValues();
+  decoder_.StartBatch();
+  if (fill_queue()) DecodeQueue();
+}
+
+void OpenCommand::FillQueue(const QString& names) {
+  queue_.clear();
+  if (!names.contains(QChar(0))) {
+    queue_.append(names);
+    return;
+  }
+  const QStringList pieces = names.split(QChar(0));
+  const QString& folder = pieces.front();
+  for (qsizetype i = 1; i < pieces.size(); ++i) {
+    if (pieces[i].isEmpty()) continue;
+    // One separator between folder and name, whatever the folder ends with.
+    queue_.append(folder + QDir::separator() + pieces[i]);
+  }
+}
+
+void OpenCommand::DecodeQueue() {
+  const qsizetype count = queue_.size();
+  if (count == 0) return;
+  batch_running_ = true;
+  history_.Remember(queue_);
+  std::vector<std::filesystem::path> logs;
+  for (const QString& name : queue_) logs.push_back(ToPath(name));
+  decoder_.SetBatchLogs(logs);
+  log_total_ = count;
+  own_status_.clear();
+  window_.ShowStatus(own_status_);
+  std::int64_t rejected = 0;
+  // One line per log and per failure, for the status line's tooltip.
+  QStringList details;
+  QString latest_failure;
+  qsizetype decoded = 0;
+  for (qsizetype k = 0; k < count && !ending_; ++k) {
+    current_file_ = queue_[k];
+    log_number_ = k + 1;
+    window_.ShowFileBeingDecoded(current_file_);
+    QCoreApplication::processEvents();
+    if (ending_) break;
+    const bool ok = decoder_.DecodeLogFile(ToPath(current_file_));
+    const RunReport& run = decoder_.LastRun();
+    rejected += run.counts.Rejected();
+    ++decoded;
+    details.append(QStringLiteral("%1: %2 records, %3 frames rejected")
+                       .arg(ShownName(current_file_))
+                       .arg(run.counts.records_appended)
+                       .arg(run.counts.Rejected()));
+    for (const RunFailure& failure : run.failures) {
+      latest_failure = FailureText(failure);
+      details.append(latest_failure);
+    }
+    if (!ok) break;
+  }
+  SetBusy(false);
+  batch_running_ = false;
+  if (ending_) return;
+  // A failure stays on show, and so does what another command reported during the batch;
+  // otherwise a one-line summary of the batch.
+  if (latest_failure.isEmpty() && window_.StatusText() != own_status_) return;
+  const QString summary = QStringLiteral("%1 file(s), %2 records, %3 frames rejected")
+                              .arg(decoded)
+                              .arg(decoder_.RecordCount())
+                              .arg(rejected);
+  own_status_ = latest_failure.isEmpty() ? summary : latest_failure;
+  details.prepend(summary);
+  window_.ShowStatus(own_status_, details.join(QLatin1Char('\n')));
+}
+
+void OpenCommand::SetBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  // Over the whole window, its value boxes included, which have pointers of their own.
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void OpenCommand::RunStarted() {
+  SetBusy(true);
+  since_events_.start();
+  since_progress_.start();
+}
+
+void OpenCommand::FrameDone() {
+  if (batch_running_ && since_progress_.elapsed() >= progress_interval_ms_) {
+    ShowProgress();
+    since_progress_.restart();
+  }
+  if (since_events_.elapsed() > kEventIntervalMs) {
+    QCoreApplication::processEvents();
+    since_events_.restart();
+  }
+}
+
+void OpenCommand::ShowProgress() {
+  // What another command reported stays on show.
+  if (window_.StatusText() != own_status_) return;
+  const LogDecoder::Progress progress = decoder_.RunProgress();
+  own_status_ = ProgressText(log_number_, log_total_, progress.bytes_read, progress.log_size);
+  window_.ShowStatus(own_status_);
+}
+
+void OpenCommand::RunFinished(std::int64_t) { SetBusy(false); }
+
+}  // namespace oribi2::ui

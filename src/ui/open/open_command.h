@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+class QWidget;
+
+#include "batch/log_decoder.h"
+#include "ui/open/open_history.h"
+#include "ui/common/window_view.h"
+
+namespace oribi2::ui {
+
+// What the open-file dialog gave.
+struct FileChoice {
+  enum class Outcome { kFilesChosen, kCancelled, kTooLong, kFailed };
+  Outcome outcome = Outcome::kCancelled;
+  // For kFilesChosen: one full path, or the folder followed by the names, each separated from
+  // the next by one NUL. A name may hold folders below the folder.
+  QString names;
+};
+
+// The open-file dialog; tests put a fake in its place.
+class FileDialog {
+ public:
+  virtual ~FileDialog() = default;
+  virtual FileChoice Choose() = 0;
+};
+
+// A dialog that always gives the same choice: for tools and tests that open logs without a
+// user.
+class FixedFileDialog : public FileDialog {
+ public:
+  explicit FixedFileDialog(FileChoice choice = {}) : choice_(std::move(choice)) {}
+  // One chosen file.
+  explicit FixedFileDialog(const QString& path)
+      : choice_{FileChoice::Outcome::kFilesChosen, path} {}
+  FileChoice Choose() override { return choice_; }
+  void Set(FileChoice choice) { choice_ = std::move(choice); }
+
+ private:
+  FileChoice choice_;
+};
+
+inline constexpr int kNameBufferSize = 2048;
+
+// "file: what failed: reason", for the status line.
+QString FailureText(const RunFailure& failure);
+
+// "Decoding log 2 of 5: 37% read": the log's place in the batch and the share of its bytes
+// read (none while its size is not known).
+QString ProgressText(qsizetype log, qsizetype logs, std::int64_t bytes_read, std::int64_t log_size);
+
+// The names as a file-name buffer of kNameBufferSize characters would hold them: one path as it
+// is, several as their common folder and the names relative to it, each ended by a NUL, with a
+// final NUL. A result longer than the buffer is kTooLong.
+FileChoice ChoiceFromPaths(const QStringList& paths);
+
+// The names typed into the dialog's name field, each as a path in `folder` unless it is one
+// already: one name as it is, or several each in double quotes.
+QStringList TypedNames(const QString& line, const QString& folder);
+
+// The real dialog: QFileDialog with the log, text and all-files filters and multiple selection,
+// opening in the folder of the last logs opened.
+class QtFileDialog : public FileDialog {
+ public:
+  explicit QtFileDialog(QWidget* parent) : parent_(parent) {}
+  FileChoice Choose() override;
+
+ private:
+  QWidget* parent_;
+  OpenHistory history_;
+};
+
+inline constexpr const char* kTooManyFilesMessage = "Es wurden zu viele Dateien ausgewählt!";
+
+// The Open command and its file queue, and the busy pointer during each run: the pointer turns
+// busy when a run starts, pending window events are processed between frames (at most every
+// kEventIntervalMs, which keeps the window responsive without slowing a large log down), the
+// status line shows the progress every kProgressIntervalMs, and the pointer is normal again
+// when the run ends.
+class OpenCommand : public DecodeRunListener {
+ public:
+  static constexpr int kEventIntervalMs = 15;
+  static constexpr int kProgressIntervalMs = 250;
+
+  // `dialog` must outlive the command, or be replaced before it goes.
+  OpenCommand(WindowView& window, LogDecoder& decoder, FileDialog* dialog);
+  void SetFileDialog(FileDialog* dialog) { dialog_ = dialog; }
+  // How often the progress is shown; 0 after every frame.
+  void SetProgressInterval(int ms) { progress_interval_ms_ = ms; }
+  // Asked before a batch starts: a reason why none may start now (a table being written from
+  // the records), or empty.
+  void SetBatchBlocker(std::function<QString()> blocker) { blocker_ = std::move(blocker); }
+
+  // File > Open: empties the panel, asks for logs and decodes them as one batch. A cancelled
+  // dialog decodes the logs of the previous batch again.
+  void OpenLogs();
+  // The same batch for logs chosen elsewhere (the command line, a drop, the recent batches):
+  // `paths` fill the queue as given, relative ones taken from the working folder, any number.
+  void OpenPaths(const QStringList& paths);
+
+  // The program is ending: the batch in progress starts no further file.
+  void EndBatch() { ending_ = true; }
+
+  // A live session's records come from `file`, its capture or the followed log: the outputs
+  // are named after it. Once the session has ended, the queue holds it alone.
+  void SetCurrentFile(const QString& file) { current_file_ = file; }
+  void SetQueue(const QStringList& queue) { queue_ = queue; }
+
+  const QStringList& Queue() const { return queue_; }
+  const QString& CurrentFile() const { return current_file_; }
+  bool BatchRunning() const { return batch_running_; }
+
+  void RunStarted() override;
+  void FrameDone() override;
+  void RunFinished(std::int64_t record_count) override;
+
+ private:
+  // Open's steps around the choice: refused during a batch, else the panel emptied, the count
+  // reset, the queue filled and, when `fill_queue` says so, decoded.
+  void StartBatch(const std::function<bool()>& fill_queue);
+  void FillQueue(const QString& names);
+  void DecodeQueue();
+  void SetBusy(bool busy);
+  void ShowProgress();
+
+  WindowView& window_;
+  LogDecoder& decoder_;
+  FileDialog* dialog_;
+  OpenHistory history_;
+  std::function<QString()> blocker_;
+  QStringList queue_;
+  QString current_file_;
+
+  bool batch_running_ = false;
+  bool ending_ = false;
+  bool busy_ = false;
+  // The last status text the command wrote itself, which the batch's outcome may replace.
+  QString own_status_;
+  QElapsedTimer since_events_;
+  QElapsedTimer since_progress_;
+  int progress_interval_ms_ = kProgressIntervalMs;
+  // The log being decoded, from 1, and the logs of the batch.
+  qsizetype log_number_ = 0;
+  qsizetype log_total_ = 0;
+};
+
+}  // namespace oribi2::ui
