@@ -69,7 +69,7 @@ QString RedLimitText(const Limits& limits, const TelemetryRecord& record, std::i
 }
 
 LimitsMonitor::LimitsMonitor(WindowView& window, const LogDecoder& decoder, LimitsDialog* dialog)
-    : window_(window), decoder_(decoder), dialog_(dialog), chart_layer_(window.Chart()) {}
+    : window_(window), decoder_(decoder), dialog_(dialog) {}
 
 void LimitsMonitor::LoadLimits() {
   if (dialog_ == nullptr) return;
@@ -134,7 +134,7 @@ std::array<ValueMark, kChannelCount> LimitsMonitor::MarksFor(const TelemetryReco
 
 void LimitsMonitor::ChartChannel(int ch) {
   chart_channel_ = ch;
-  chart_layer_.Show(Active(), ch);
+  window_.Chart().ShowLimits(Active(), ch);
 }
 
 std::int64_t LimitsMonitor::JudgeNewRecords(std::int64_t last) {
@@ -184,7 +184,7 @@ void LimitsMonitor::Changed() {
   tally_.Clear();
   judged_ = 0;
   JudgeNewRecords(decoder_.RecordCount());
-  if (chart_channel_ >= 0) chart_layer_.Show(Active(), chart_channel_);
+  if (chart_channel_ >= 0) window_.Chart().ShowLimits(Active(), chart_channel_);
   window_.ShowLimitsSummary(Summary());
   if (changed_) changed_();
 }

@@ -10,6 +10,7 @@
 
 #include "exports/limits.h"
 #include "batch/log_decoder.h"
+#include "ui/chart/channel_chart.h"
 #include "ui/chart/chart_limits_layer.h"
 #include "ui/panel/value_mark.h"
 #include "ui/common/window_view.h"
@@ -67,7 +68,7 @@ class LimitsMonitor : public DecodeRunListener {
   std::array<ValueMark, kChannelCount> MarksFor(const TelemetryRecord& record) const;
   // The chart now shows channel `ch`.
   void ChartChannel(int ch);
-  const ChartLimitsLayer& ChartLayer() const { return chart_layer_; }
+  const ChartLimitsLayer& ChartLayer() const { return window_.Chart().LimitsLayer(); }
 
   // Live reception appended record `n` (records come in order; a smaller number than before
   // starts a new batch). It is judged at once.
@@ -98,7 +99,6 @@ class LimitsMonitor : public DecodeRunListener {
   // Records 1 to judged_ are in the tally.
   std::int64_t judged_ = 0;
   int chart_channel_ = -1;
-  ChartLimitsLayer chart_layer_;
   std::function<void()> changed_;
 };
 
