@@ -89,7 +89,7 @@ struct Batch {
     window = std::make_unique<oribi2::ui::MainWindow>(decoder);
     window->show();
     // The run-end refresh, as after a batch opened in the window: range, chart and marker.
-    window->Commands().View().RunFinished(decoder.RecordCount());
+    window->Model().Refresh(decoder.RecordCount());
     QApplication::processEvents();
   }
   QTemporaryDir dir;
