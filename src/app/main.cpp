@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QScreen>
 #include <QStringList>
 #include <cstdio>
 #include <optional>
@@ -83,12 +82,7 @@ int main(int argc, char* argv[]) {
   decoder.SetDecimalSeparator(oribi2::SystemDecimalSeparator().separator);
 
   oribi2::ui::MainWindow window(decoder);
-  window.adjustSize();
-  if (const QScreen* screen = window.screen()) {
-    QRect centred = window.frameGeometry();
-    centred.moveCenter(screen->availableGeometry().center());
-    window.move(centred.topLeft());
-  }
+  window.PlaceAtStart();
   window.show();
   // The limits file of the last session, before any log is decoded.
   window.LoadRememberedLimits();

@@ -88,10 +88,12 @@ void LiveReceiver::Start(const LiveChoice& choice) {
            : std::holds_alternative<SerialLine>(choice.source) ? QStringLiteral("opening")
                                                                : QStringLiteral("waiting for the log");
   details_.clear();
-  details_.append(
-      QStringLiteral("%1 receiving from %2").arg(Clock(), title_) +
-      (IsCaptured(choice.source) ? QStringLiteral(", capturing to ") : QStringLiteral(", "))
-      + ShownName(file));
+  const QString started =
+      QStringLiteral("receiving from %1").arg(title_) +
+      (IsCaptured(choice.source) ? QStringLiteral(", capturing to ") : QStringLiteral(", ")) +
+      ShownName(file);
+  details_.append(Clock() + QLatin1Char(' ') + started);
+  model_.AddMessage(started);
   link_ = MakeLink(choice.source);
   connect(link_.get(), &LiveLink::BytesArrived, this, &LiveReceiver::OnBytes);
   connect(link_.get(), &LiveLink::StateChanged, this, &LiveReceiver::OnState);
@@ -177,7 +179,7 @@ void LiveReceiver::TakeSessionEvents() {
             QStringLiteral("capture not written: %1; %2 bytes kept in memory until it can be")
                 .arg(ToQString(e.error ? e.error.message() : std::string("cannot write")))
                 .arg(e.held_bytes);
-        Note(ShownName(e.file) + QStringLiteral(": ") + capture_problem_);
+        Note(ShownName(e.file) + QStringLiteral(": ") + capture_problem_, MessageKind::kFailure);
         status_behind_ = true;
         break;
       case LiveEvent::Kind::kCaptureWritten:
@@ -245,11 +247,13 @@ void LiveReceiver::ShowLiveStatus(bool now) {
   status_behind_ = false;
   since_status_.start();
   own_status_ = LiveStatusText();
-  model_.ShowStatus(own_status_, Details());
+  model_.ShowProgress(own_status_, Details());
 }
 
-void LiveReceiver::Note(const QString& line) {
+void LiveReceiver::Note(const QString& line, MessageKind kind) {
   details_.append(Clock() + QLatin1Char(' ') + line);
+  // Among the other messages, the session's own say which source they come from.
+  model_.AddMessage({title_ + QStringLiteral(": ") + line, kind});
 }
 
 bool LiveReceiver::Stop() {
@@ -305,10 +309,11 @@ bool LiveReceiver::Stop() {
     history_.Remember({shown});
   }
   Note(summary);
-  if (!outcome.isEmpty()) Note(outcome);
+  if (!outcome.isEmpty()) Note(outcome, MessageKind::kFailure);
   session_.reset();
   own_status_ = outcome.isEmpty() ? summary : outcome;
-  model_.ShowStatus(own_status_, Details());
+  // Both are in the messages already.
+  model_.ShowProgress(own_status_, Details());
   model_.SetBusy(BatchModel::Activity::kIdle);
   emit ReceivingChanged(false);
   return true;

@@ -72,7 +72,7 @@ class LiveReceiver : public QObject {
   void OnTick();
   void ShowLiveStatus(bool now);
   QString LiveStatusText() const;
-  void Note(const QString& line);
+  void Note(const QString& line, MessageKind kind = MessageKind::kNote);
 
   // A table is being written from the records on another thread: they must not grow meanwhile.
   bool Writing() const { return model_.Busy() == BatchModel::Activity::kWriting; }

@@ -265,6 +265,7 @@ void OpenCommand::DecodeQueue() {
   own_status_.clear();
   model_.ShowStatus(own_status_);
   std::int64_t rejected = 0;
+  std::int64_t stamps = 0;
   // One line per log and per failure, for the status line's tooltip.
   QStringList details;
   QString latest_failure;
@@ -279,11 +280,12 @@ void OpenCommand::DecodeQueue() {
     const bool ok = decoder_.DecodeLogFile(ToPath(file));
     const RunReport& run = decoder_.LastRun();
     rejected += run.counts.Rejected();
+    stamps += run.counts.rejected_command9;
     ++decoded;
-    details.append(QStringLiteral("%1: %2 records, %3 frames rejected")
+    details.append(QStringLiteral("%1: %2 records, ")
                        .arg(ShownName(file))
-                       .arg(run.counts.records_appended)
-                       .arg(run.counts.Rejected()));
+                       .arg(run.counts.records_appended) +
+                   RejectedFramesText(run.counts.Rejected(), run.counts.rejected_command9));
     for (const RunFailure& failure : run.failures) {
       latest_failure = FailureText(failure);
       details.append(latest_failure);
@@ -296,10 +298,9 @@ void OpenCommand::DecodeQueue() {
   // A failure stays on show, and so does what another command reported during the batch;
   // otherwise a one-line summary of the batch.
   if (latest_failure.isEmpty() && model_.StatusText() != own_status_) return;
-  const QString summary = QStringLiteral("%1 file(s), %2 records, %3 frames rejected")
-                              .arg(decoded)
-                              .arg(decoder_.RecordCount())
-                              .arg(rejected);
+  const QString summary =
+      QStringLiteral("%1 file(s), %2 records, ").arg(decoded).arg(decoder_.RecordCount()) +
+      RejectedFramesText(rejected, stamps);
   own_status_ = latest_failure.isEmpty() ? summary : latest_failure;
   details.prepend(summary);
   model_.ShowStatus(own_status_, details.join(QLatin1Char('\n')));
