@@ -14,11 +14,12 @@
 #include "exports/analysis_table.h"
 #include "exports/batch_logs.h"
 #include "exports/display_text.h"
-#include "exports/limits.h"
+#include "exports/limits_text.h"
 #include "exports/mag_table.h"
 #include "exports/number_text.h"
 #include "exports/output_path.h"
 #include "exports/tlm_report.h"
+#include "limits/limits.h"
 #include "program_info.h"
 #include "batch/log_decoder.h"
 

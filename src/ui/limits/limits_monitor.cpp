@@ -10,6 +10,7 @@
 
 #include "decoding/channel_table.h"
 #include "decoding/channel_values.h"
+#include "exports/limits_text.h"
 #include "exports/number_text.h"
 #include "ui/common/qt_paths.h"
 

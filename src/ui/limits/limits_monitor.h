@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "exports/limits.h"
+#include "limits/limits.h"
 #include "batch/log_decoder.h"
 #include "ui/chart/chart_limits_layer.h"
 #include "ui/panel/value_mark.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <utility>
 
-#include "exports/limits.h"
+#include "limits/limits.h"
 #include "exports/write_result.h"
 #include "batch/log_decoder.h"
 #include "ui/common/window_view.h"

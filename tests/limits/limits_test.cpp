@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "exports/limits.h"
+#include "limits/limits.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "decoding/channel_table.h"
-#include "exports/analysis_table.h"
+#include "exports/limits_text.h"
 #include "support/test_support.h"
 
 namespace oribi2 {
