@@ -31,6 +31,22 @@ std::string LimitsProblemText(const LimitsProblem& problem) {
       text += "not a limits file: nested deeper than " + std::to_string(kMaxLimitsNesting) +
               " levels (a channel's table and its limits are 2)";
       break;
+    case Kind::kStrayCharacter:
+      text += "not a limits file: " + problem.detail +
+              " stands where TOML allows none (a control character, or a line break other than "
+              "LF and CR LF)";
+      break;
+    case Kind::kNotAscii:
+      text += "not a limits file: " + problem.detail +
+              " stands where TOML takes ASCII only (outside texts and comments, and after a "
+              "backslash)";
+      break;
+    case Kind::kHeaderWithoutName:
+      text += "not a limits file: a table header needs a name after '['";
+      break;
+    case Kind::kBraceInArray:
+      text += "not a limits file: '}' inside an array, where it closes no inline table";
+      break;
     case Kind::kSyntax:
       text += "not a limits file: " + EscapeControls(problem.detail);
       break;

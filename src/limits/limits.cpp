@@ -49,6 +49,15 @@ LimitsProblem ProblemAt(LimitsProblem::Kind kind, const std::filesystem::path& f
   return problem;
 }
 
+// "U+000C"
+std::string CodePointText(char32_t c) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  const auto code = static_cast<std::uint32_t>(c);
+  std::string text = "U+";
+  for (int shift = code > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) text += kHex[(code >> shift) & 0xF];
+  return text;
+}
+
 }  // namespace
 
 Limits::Limits() = default;
@@ -111,15 +120,34 @@ std::string_view LimitKey(LimitJudgement judgement) {
 LimitsFile ParseLimits(std::string_view text, const std::filesystem::path& file) {
   using Kind = LimitsProblem::Kind;
   LimitsFile result;
-  // The parser recurses once per level, and so do its tables' destructors.
-  if (const std::optional<TextPlace> deep = FindNestingBeyond(text, kMaxLimitsNesting)) {
+  if (const std::optional<StrayCharacter> stray = FindStrayCharacter(text)) {
     LimitsProblem problem;
-    problem.kind = Kind::kNestedTooDeep;
+    problem.kind = stray->control ? Kind::kStrayCharacter : Kind::kNotAscii;
     problem.file = file;
-    problem.line = deep->line;
-    problem.column = deep->column;
+    problem.line = stray->place.line;
+    problem.column = stray->place.column;
+    problem.detail = CodePointText(stray->character);
     result.problem = std::move(problem);
     return result;
+  }
+  const auto refused_at = [&](Kind kind, TextPlace place) {
+    LimitsProblem problem;
+    problem.kind = kind;
+    problem.file = file;
+    problem.line = place.line;
+    problem.column = place.column;
+    result.problem = std::move(problem);
+    return result;
+  };
+  // The parser recurses once per level, and so do its tables' destructors.
+  if (const std::optional<TextPlace> deep = FindNestingBeyond(text, kMaxLimitsNesting)) {
+    return refused_at(Kind::kNestedTooDeep, *deep);
+  }
+  if (const std::optional<TextPlace> header = FindHeaderWithoutName(text)) {
+    return refused_at(Kind::kHeaderWithoutName, *header);
+  }
+  if (const std::optional<TextPlace> brace = FindBraceInArray(text)) {
+    return refused_at(Kind::kBraceInArray, *brace);
   }
   toml::table root;
   try {

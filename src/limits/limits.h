@@ -114,6 +114,10 @@ struct LimitsProblem {
     kCannotRead,       // detail: the system's reason (also: not a regular file)
     kTooLarge,         // size: the file's size in bytes, over kMaxLimitsFileSize
     kNestedTooDeep,    // the place where the nesting passes kMaxLimitsNesting
+    kStrayCharacter,   // detail: the character as U+XXXX, one TOML allows nowhere
+    kNotAscii,         // detail: the character as U+XXXX, outside texts and comments
+    kHeaderWithoutName,  // the place after '[' where a table's name should begin
+    kBraceInArray,     // the place of a '}' in an array
     kSyntax,           // detail: the parser's description
     kNotATable,        // channel: a channel given a value rather than a table of limits
     kUnknownChannel,   // channel: the name given

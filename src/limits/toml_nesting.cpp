@@ -2,6 +2,7 @@
 #include "limits/toml_nesting.h"
 
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace oribi2 {
@@ -30,6 +31,9 @@ class Scanner {
         continue;
       }
       const TextPlace here = place_;
+      if (static_cast<unsigned char>(c) >= 0x80 && !non_ascii_) {
+        non_ascii_ = StrayCharacter{here, CodePointAt(i_)};
+      }
       if (c == '\n' && frames_.empty()) {
         in_value_ = false;
         in_header_ = false;
@@ -52,7 +56,9 @@ class Scanner {
         } else if (c == '[' && frames_.empty()) {
           in_header_ = true;
           dots_ = 0;
-          if (Peek(1) == '[') Step();
+          const bool array = Peek(1) == '[';
+          if (array) Step();
+          CheckHeaderName(here, array);
         } else if (c == '}') {
           Close(true);
         }
@@ -67,6 +73,7 @@ class Scanner {
       } else if (c == ']') {
         Close(false);
       } else if (c == '}') {
+        if (!frames_.empty() && !frames_.back().table && !brace_in_array_) brace_in_array_ = here;
         Close(true);
       } else if (c == ',' && !frames_.empty()) {
         if (frames_.back().table) {
@@ -81,7 +88,6 @@ class Scanner {
     return std::nullopt;
   }
 
- private:
   char Peek(std::size_t ahead) const {
     return i_ + ahead < text_.size() ? text_[i_ + ahead] : '\0';
   }
@@ -94,6 +100,41 @@ class Scanner {
     } else if ((byte & 0xC0) != 0x80) {
       ++place_.column;
     }
+  }
+
+  std::optional<TextPlace> HeaderWithoutName() const { return header_without_name_; }
+  std::optional<TextPlace> BraceInArray() const { return brace_in_array_; }
+  std::optional<StrayCharacter> NonAsciiOutsideTexts() const { return non_ascii_; }
+
+ private:
+  // After a header's '[' or '[[' and any spaces: a key, or what the parser refuses by itself
+  // (']', a second '[' after a space, the end).
+  void CheckHeaderName(TextPlace bracket, bool array) {
+    std::size_t ahead = 1;
+    while (Peek(ahead) == ' ' || Peek(ahead) == '\t') ++ahead;
+    const char next = Peek(ahead);
+    const bool key = (next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z') ||
+                     (next >= '0' && next <= '9') || next == '_' || next == '-' || next == '"' ||
+                     next == '\'';
+    if (key || next == ']' || next == '\0' || (next == '[' && !array)) return;
+    if (!header_without_name_) {
+      bracket.column += static_cast<int>(ahead) + (array ? 1 : 0);
+      header_without_name_ = bracket;
+    }
+  }
+
+  // The character whose UTF-8 begins at `i`; a byte that begins none stands for itself.
+  char32_t CodePointAt(std::size_t i) const {
+    const auto lead = static_cast<unsigned char>(text_[i]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (length == 1 || i + length > text_.size()) return lead;
+    char32_t c = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text_[i + k]);
+      if ((next & 0xC0) != 0x80) return lead;
+      c = (c << 6) | (next & 0x3F);
+    }
+    return c;
   }
 
   // The depth the keys being read start from: the last table header's, or the inline table's.
@@ -116,6 +157,17 @@ class Scanner {
       const char c = text_[i_];
       if (c == '\\' && quote == '"') {
         Step();
+        // The parser asks whether what follows a backslash is white space, and over several
+        // lines skips the white space up to the next character, asking the same of it.
+        std::size_t ahead = 0;
+        while (multi_line && (Peek(ahead) == ' ' || Peek(ahead) == '\t' || Peek(ahead) == '\n' ||
+                              Peek(ahead) == '\r')) {
+          ++ahead;
+        }
+        if (static_cast<unsigned char>(Peek(ahead)) >= 0x80 && !non_ascii_) {
+          for (std::size_t k = 0; k < ahead; ++k) Step();
+          non_ascii_ = StrayCharacter{place_, CodePointAt(i_)};
+        }
         if (i_ < text_.size() && (multi_line || text_[i_] != '\n')) Step();
         continue;
       }
@@ -148,12 +200,55 @@ class Scanner {
   int header_depth_ = 0;
   int dots_ = 0;
   int value_depth_ = 0;
+  std::optional<TextPlace> header_without_name_;
+  std::optional<TextPlace> brace_in_array_;
+  std::optional<StrayCharacter> non_ascii_;
 };
 
 }  // namespace
 
 std::optional<TextPlace> FindNestingBeyond(std::string_view text, int max_depth) {
   return Scanner(text, max_depth).Run();
+}
+
+std::optional<TextPlace> FindHeaderWithoutName(std::string_view text) {
+  Scanner scanner(text, std::numeric_limits<int>::max());
+  scanner.Run();
+  return scanner.HeaderWithoutName();
+}
+
+std::optional<TextPlace> FindBraceInArray(std::string_view text) {
+  Scanner scanner(text, std::numeric_limits<int>::max());
+  scanner.Run();
+  return scanner.BraceInArray();
+}
+
+std::optional<StrayCharacter> FindStrayCharacter(std::string_view text) {
+  TextPlace place;
+  const auto byte = [&](std::size_t i) {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = byte(i);
+    std::optional<char32_t> stray;
+    if ((c < 0x20 && c != '\t' && c != '\n' && !(c == '\r' && byte(i + 1) == '\n')) || c == 0x7F) {
+      stray = c;
+    } else if (c == 0xC2 && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9F) {
+      stray = byte(i + 1);
+    } else if (c == 0xE2 && byte(i + 1) == 0x80 && (byte(i + 2) == 0xA8 || byte(i + 2) == 0xA9)) {
+      stray = static_cast<char32_t>(0x2000 + (byte(i + 2) - 0x80));
+    }
+    if (stray) return StrayCharacter{place, *stray, true};
+    if (c == '\n') {
+      ++place.line;
+      place.column = 1;
+    } else if ((c & 0xC0) != 0x80) {
+      ++place.column;
+    }
+  }
+  Scanner scanner(text, std::numeric_limits<int>::max());
+  scanner.Run();
+  return scanner.NonAsciiOutsideTexts();
 }
 
 }  // namespace oribi2

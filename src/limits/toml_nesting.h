@@ -22,4 +22,24 @@ struct TextPlace {
 // cannot itself run out of room as a recursive parser does.
 std::optional<TextPlace> FindNestingBeyond(std::string_view text, int max_depth);
 
+// Where a table header first begins with something other than a key: [+a], [ .a], [[=]]. The
+// TOML parser takes a key for granted there, and fails an assertion of its own.
+std::optional<TextPlace> FindHeaderWithoutName(std::string_view text);
+
+// Where a '}' first stands inside an array, closing no inline table: [1, }]. The TOML parser
+// takes it for a value there, and fails an assertion of its own.
+std::optional<TextPlace> FindBraceInArray(std::string_view text);
+
+// A character that TOML does not allow where it stands, and where: first a control character
+// anywhere (C0 but tab and LF, CR but before LF, DEL, C1) or the line and paragraph separators
+// U+2028 and U+2029; else any character beyond ASCII outside texts, quoted keys and comments.
+// The TOML parser takes some of the first for line ends where it expects a key, and reaches a
+// point it takes for unreachable when it asks whether some of the second are white space.
+struct StrayCharacter {
+  TextPlace place;
+  char32_t character = 0;
+  bool control = false;  // of the first kind
+};
+std::optional<StrayCharacter> FindStrayCharacter(std::string_view text);
+
 }  // namespace oribi2

@@ -191,6 +191,38 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string(":1:68: ") + kTooDeep},
         BadFileCase{"inline_tables_40000_deep", Repeated("a = {", 40000) + "\n",
                     std::string(":1:323: ") + kTooDeep},
+        // Line ends the parser takes where it expects a key, and fails an assertion on.
+        BadFileCase{"form_feed", "[radio_temp]\nred_high = 30\n[\f]\n",
+                    ":3:2: not a limits file: U+000C stands where TOML allows none (a control "
+                    "character, or a line break other than LF and CR LF)"},
+        BadFileCase{"line_separator", "[\xe2\x80\xa8radio_temp]\n",
+                    ":1:2: not a limits file: U+2028 stands where TOML allows none (a control "
+                    "character, or a line break other than LF and CR LF)"},
+        BadFileCase{"next_line", "# \xc3\xa9\xc2\x85\n",
+                    ":1:4: not a limits file: U+0085 stands where TOML allows none (a control "
+                    "character, or a line break other than LF and CR LF)"},
+        BadFileCase{"lone_carriage_return", "[radio_temp]\r\nred_high = 30\r",
+                    ":2:14: not a limits file: U+000D stands where TOML allows none (a control "
+                    "character, or a line break other than LF and CR LF)"},
+        // Characters the parser asks whether they are white space, and reaches a point it
+        // takes for unreachable; in texts and comments they are welcome.
+        BadFileCase{"cyrillic_in_a_key",
+                    "# \xd0\x96\n[radio_temp]\nred_high = 30 # \xd0\x96\n\"\xd0\x96\" = 1\n"
+                    "a\xd2\x96 = 1\n",
+                    ":5:2: not a limits file: U+0496 stands where TOML takes ASCII only (outside "
+                    "texts and comments, and after a backslash)"},
+        BadFileCase{"cyrillic_after_a_line_ending_backslash",
+                    "[radio_temp]\nred_high = 30\nx = \"\"\"a\\ \n  \xd2\x96\"\"\"\n",
+                    ":4:3: not a limits file: U+0496 stands where TOML takes ASCII only (outside "
+                    "texts and comments, and after a backslash)"},
+        BadFileCase{"nul", std::string("[radio_temp]\nred_high = 30\0\n", 27),
+                    ":2:14: not a limits file: U+0000 stands where TOML allows none (a control "
+                    "character, or a line break other than LF and CR LF)"},
+        BadFileCase{"header_without_a_name", "[radio_temp]\nred_high = 30\n[[ +zz]]\n",
+                    ":3:4: not a limits file: a table header needs a name after '['"},
+        BadFileCase{"brace_in_an_array", "[radio_temp]\nred_high = 30\nx = [{a = 1},\n  }]\n",
+                    ":4:3: not a limits file: '}' inside an array, where it closes no inline "
+                    "table"},
         BadFileCase{"key_under_a_64_deep_header",
                     "[" + Repeated("a", 64, ".") + "]\n# [[[[ a.b.c\nb = 1\n",
                     std::string(":3:3: ") + kTooDeep},
