@@ -10,7 +10,7 @@
 
 #include "batch/log_decoder.h"
 #include "decoding/channel_table.h"
-#include "exports/limits.h"
+#include "limits/limits.h"
 #include "ui/common/messages.h"
 
 namespace oribi2::ui {
@@ -20,8 +20,8 @@ inline constexpr int kRunEndChartChannel = channel::kBatteryVoltage;
 
 // The batch as the window shows it: the record on show and the range the scroll bar offers, the
 // charted channel, the limits in use, the status line and every message of the session, the logs
-// the outputs are named after and what the program is busy with. The window's features (panel, chart, open, live, limits) edit
-// it and follow its signals; they never hold each other.
+// the outputs are named after and what the program is busy with. The window's features (panel,
+// chart, open, live, limits) edit it and follow its signals; they never hold each other.
 class BatchModel : public QObject {
   Q_OBJECT
 
