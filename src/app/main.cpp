@@ -5,11 +5,13 @@
 #include <QStringList>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "exports/interrupt_cleanup.h"
 #include "exports/number_text.h"
 #include "program_info.h"
 #include "batch/log_decoder.h"
+#include "ui/window/display_check.h"
 #include "ui/window/main_window.h"
 #include "ui/common/ui_style.h"
 
@@ -73,6 +75,15 @@ std::optional<int> AnswerOnTerminal(int argc, char* argv[], QStringList& logs) {
 int main(int argc, char* argv[]) {
   QStringList logs;
   if (const std::optional<int> answered = AnswerOnTerminal(argc, argv, logs)) return *answered;
+  // Before the application object, which would abort with Qt's own plugin message.
+  const std::string no_display =
+      oribi2::ui::NoDisplayProblem({qEnvironmentVariable("QT_QPA_PLATFORM").toStdString(),
+                                    qEnvironmentVariable("DISPLAY").toStdString(),
+                                    qEnvironmentVariable("WAYLAND_DISPLAY").toStdString()});
+  if (!no_display.empty()) {
+    std::fputs(no_display.c_str(), stderr);
+    return 1;
+  }
   oribi2::InstallInterruptCleanup();
   QApplication app(argc, argv);
   QApplication::setFont(oribi2::ui::UiFont(oribi2::ui::kRegularPoints));
