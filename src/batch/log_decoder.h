@@ -31,9 +31,6 @@ class DecodeRunListener {
   virtual void RunFinished(std::int64_t record_count) = 0;
 };
 
-// The reason given when an allocation failed.
-inline constexpr std::string_view kOutOfMemory = "memory ran out";
-
 // What a front end can show about a run.
 struct RunReport {
   std::filesystem::path log;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/run_failure.h"
 
-#include "batch/log_decoder.h"
-
 namespace oribi2 {
 namespace {
 

@@ -9,6 +9,9 @@
 
 namespace oribi2 {
 
+// The reason given when an allocation failed.
+inline constexpr std::string_view kOutOfMemory = "memory ran out";
+
 // The step of a decode run that failed.
 enum class RunStage {
   kOpen,       // the log could not be opened

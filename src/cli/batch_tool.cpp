@@ -8,7 +8,9 @@
 #include <ostream>
 
 #include "cli/command_line.h"
+#include "cli/exit_status.h"
 #include "cli/receive.h"
+#include "cli/tool_message.h"
 #include "decoding/channel_table.h"
 #include "decoding/channel_values.h"
 #include "exports/analysis_table.h"
@@ -229,11 +231,6 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
   return "";
 }
 
-std::string Name(const std::filesystem::path& path) {
-  const std::u8string name = path.u8string();
-  return EscapeControls(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
-}
-
 void PrintSummary(std::ostream& out, const RunReport& run) {
   const AcceptanceCounts& c = run.counts;
   out << Name(run.log) << ": " << c.records_appended << " records appended, " << c.frames_read
@@ -282,14 +279,14 @@ void PrintExcursions(std::ostream& out, const LimitTally& tally) {
     const LimitTally::Channel& c = tally.Of(ch);
     if (c.Outside() == 0) continue;
     out << "  " << ChannelColumnName(ch) << ": " << c.yellow << " yellow, " << c.red
-        << " red, first record " << c.first_record << " at " << IsoUtcText(c.first_time.Millis())
+        << " red, first record " << c.first_record << " at " << UtcText(c.first_time.Millis(), UtcForm::kIso)
         << "\n";
   }
 }
 
 void PrintFailures(std::ostream& err, const RunReport& run) {
   for (const RunFailure& f : run.failures) {
-    err << "oribi2-batch: " << Name(f.file) << ": " << StageName(f.stage) << ": " << Reason(f)
+    ToolMessage(err) << Name(f.file) << ": " << StageName(f.stage) << ": " << Reason(f)
         << "\n";
   }
 }
@@ -301,13 +298,13 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   // Whatever went well, output that could not be written is a failure.
   auto finish = [&](int status) {
     out.flush();
-    if (out.fail()) err << "oribi2-batch: standard output could not be written\n";
+    if (out.fail()) ToolMessage(err) << "standard output could not be written\n";
     err.flush();
     return (out.fail() || err.fail()) && status == kExitOk ? kExitFailed : status;
   };
   Options options;
   if (const std::string usage_error = ParseArgs(args, options); !usage_error.empty()) {
-    err << "oribi2-batch: " << usage_error << "\n" << kTryHelp;
+    ToolMessage(err) << usage_error << "\n" << kTryHelp;
     err.flush();
     return kExitUsage;
   }
@@ -325,7 +322,7 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   if (options.limits_file) {
     LimitsFile read = ReadLimitsFile(PathOf(*options.limits_file));
     if (!read.ok()) {
-      err << "oribi2-batch: " << LimitsProblemText(*read.problem) << "\n";
+      ToolMessage(err) << LimitsProblemText(*read.problem) << "\n";
       return finish(kExitUsage);
     }
     limits = std::move(read.limits);
@@ -335,7 +332,7 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     const LocaleSeparator locale = SystemDecimalSeparator();
     separator = locale.separator;
     if (locale.replaced) {
-      err << "oribi2-batch: the locale's decimal separator takes more than one byte; numbers "
+      ToolMessage(err) << "the locale's decimal separator takes more than one byte; numbers "
              "are written with \".\"\n";
     }
   }
@@ -374,7 +371,7 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     PrintFailures(err, run);
     if (!run.failures.empty()) status = kExitFailed;
     if (!ok) {
-      err << "oribi2-batch: batch ended at " << Name(log) << "\n";
+      ToolMessage(err) << "batch ended at " << Name(log) << "\n";
       return finish(kExitFailed);
     }
   }
@@ -386,10 +383,10 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     try {
       const WriteResult result = writer();
       if (result.ok()) return;
-      err << "oribi2-batch: " << Name(result.path) << ": not written: " << result.error.message()
+      ToolMessage(err) << Name(result.path) << ": not written: " << result.error.message()
           << "\n";
     } catch (const std::bad_alloc&) {
-      err << "oribi2-batch: " << Name(path) << ": not written: " << kOutOfMemory << "\n";
+      ToolMessage(err) << Name(path) << ": not written: " << kOutOfMemory << "\n";
     }
     status = kExitFailed;
   };
@@ -402,7 +399,7 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   if (options.report) {
     const std::int64_t n = *options.report;
     if (n > decoder.RecordCount()) {
-      err << "oribi2-batch: no record " << n << ": the batch has " << decoder.RecordCount()
+      ToolMessage(err) << "no record " << n << ": the batch has " << decoder.RecordCount()
           << " records\n";
       status = kExitFailed;
     } else {
@@ -419,7 +416,7 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
         status = kExitFailed;
       }
     } catch (const std::bad_alloc&) {
-      err << "oribi2-batch: standard output: not written: " << kOutOfMemory << "\n";
+      ToolMessage(err) << "standard output: not written: " << kOutOfMemory << "\n";
       status = kExitFailed;
     }
   } else if (options.export_file) {

@@ -6,6 +6,7 @@
 
 #include "cli/batch_tool.h"
 #include "cli/standard_stream.h"
+#include "cli/tool_message.h"
 #include "exports/interrupt_cleanup.h"
 #include "batch/log_decoder.h"
 
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
   try {
     return oribi2::RunBatchTool(oribi2::ProgramArguments(argc, argv), out, err);
   } catch (const std::bad_alloc&) {
-    err << "oribi2-batch: " << oribi2::kOutOfMemory << "\n";
+    oribi2::ToolMessage(err) << oribi2::kOutOfMemory << "\n";
     err.flush();
     return oribi2::kExitFailed;
   }

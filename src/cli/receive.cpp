@@ -8,9 +8,11 @@
 #include <optional>
 #include <ostream>
 
-#include "cli/batch_tool.h"
+#include "cli/exit_status.h"
+#include "cli/tool_message.h"
 #include "decoding/channel_table.h"
 #include "decoding/channel_values.h"
+#include "decoding/utc_text.h"
 #include "exports/analysis_table.h"
 #include "exports/display_text.h"
 #include "exports/mag_table.h"
@@ -68,37 +70,6 @@ class StopSignals {
 #endif
 };
 
-std::string Name(const std::filesystem::path& path) { return EscapeControls(path.string()); }
-
-// "2026-12-13 14:30:00.123 UTC"
-std::string UtcText(std::int64_t millis) {
-  const TimePoint t{std::chrono::milliseconds(millis)};
-  const auto day = std::chrono::floor<std::chrono::days>(t);
-  const std::chrono::year_month_day date(day);
-  const std::chrono::hh_mm_ss time(t - day);
-  std::string s;
-  auto put = [&](std::int64_t v, int width) {
-    char digits[24];
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v);
-    for (auto n = end - digits; n < width; ++n) s += '0';
-    s.append(digits, end);
-  };
-  put(static_cast<int>(date.year()), 4);
-  s += '-';
-  put(static_cast<unsigned>(date.month()), 2);
-  s += '-';
-  put(static_cast<unsigned>(date.day()), 2);
-  s += ' ';
-  put(time.hours().count(), 2);
-  s += ':';
-  put(time.minutes().count(), 2);
-  s += ':';
-  put(time.seconds().count(), 2);
-  s += '.';
-  put(time.subseconds().count(), 3);
-  return s + " UTC";
-}
-
 std::unique_ptr<LiveSource> MakeSource(const LiveSourceAddress& address) {
   if (const auto* tcp = std::get_if<TcpAddress>(&address)) return MakeTcpSource(*tcp);
   if (const auto* serial = std::get_if<SerialLine>(&address)) return MakeSerialSource(*serial);
@@ -123,7 +94,7 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
   if (IsCaptured(address)) {
     std::error_code ec;
     if (!std::filesystem::is_directory(*options.capture_dir, ec)) {
-      err << "oribi2-batch: " << Name(*options.capture_dir)
+      ToolMessage(err) << Name(*options.capture_dir)
           << ": capture folder: " << (ec ? ec.message() : "not a folder") << "\n";
       return kExitFailed;
     }
@@ -150,22 +121,22 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
       switch (e.kind) {
         case LiveEvent::Kind::kBeacon: {
           const TelemetryRecord& r = decoder.Records(e.record);
-          out << "record " << e.record << ": " << UtcText(r.time.Millis()) << ", battery "
+          out << "record " << e.record << ": " << UtcText(r.time.Millis(), UtcForm::kReadable) << ", battery "
               << DisplayText(channel::kBatteryVoltage, ChannelValue(r, channel::kBatteryVoltage), separator) << " "
               << Channel(channel::kBatteryVoltage).unit << std::endl;
           break;
         }
         case LiveEvent::Kind::kFrameCut:
-          err << "oribi2-batch: " << source_text << ": a frame was cut off; it makes no record"
+          ToolMessage(err) << source_text << ": a frame was cut off; it makes no record"
               << std::endl;
           break;
         case LiveEvent::Kind::kCaptureFailing:
-          err << "oribi2-batch: " << Name(e.file) << ": capture not written: "
+          ToolMessage(err) << Name(e.file) << ": capture not written: "
               << (e.error ? e.error.message() : "") << "; " << e.held_bytes
               << " bytes kept in memory until it can be" << std::endl;
           break;
         case LiveEvent::Kind::kCaptureWritten:
-          err << "oribi2-batch: " << Name(e.file) << ": capture written again" << std::endl;
+          ToolMessage(err) << Name(e.file) << ": capture written again" << std::endl;
           break;
       }
     }
@@ -174,7 +145,7 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
   const std::unique_ptr<LiveSource> source = MakeSource(address);
   LiveSession session(decoder.LiveDecoder(), decoder.LiveOrigins(), session_options);
   const std::filesystem::path records_file = session.RecordsFile();
-  err << "oribi2-batch: receiving from " << source_text;
+  ToolMessage(err) << "receiving from " << source_text;
   if (IsCaptured(address)) err << ", capturing to " << Name(records_file);
   err << std::endl;
   show(session);
@@ -189,7 +160,7 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
       session.Receive(bytes);
       for (const SourceEvent& e : events) {
         if (e.EndsStream()) session.EndStream();
-        err << "oribi2-batch: " << source_text << ": " << DescribeSourceEvent(e) << std::endl;
+        ToolMessage(err) << source_text << ": " << DescribeSourceEvent(e) << std::endl;
       }
       session.Tick();
       show(session);
@@ -199,7 +170,7 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
   show(session);
   const std::filesystem::path file = session.RecordsFile();
   if (const CaptureLog* capture = session.Capture(); capture && capture->HeldBytes() > 0) {
-    err << "oribi2-batch: " << Name(file) << ": " << capture->HeldBytes()
+    ToolMessage(err) << Name(file) << ": " << capture->HeldBytes()
         << " received bytes could not be captured: " << capture->Error().message() << "\n";
     status = kExitFailed;
   }
@@ -214,7 +185,7 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
   decoder.SetBatchLogs({file});
   auto written = [&](const WriteResult& result) {
     if (result.ok()) return;
-    err << "oribi2-batch: " << Name(result.path) << ": not written: " << result.error.message()
+    ToolMessage(err) << Name(result.path) << ": not written: " << result.error.message()
         << "\n";
     status = kExitFailed;
   };
@@ -231,7 +202,7 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
   if (options.report) {
     const std::int64_t n = *options.report;
     if (n > decoder.RecordCount()) {
-      err << "oribi2-batch: no record " << n << ": the session has " << decoder.RecordCount()
+      ToolMessage(err) << "no record " << n << ": the session has " << decoder.RecordCount()
           << " records\n";
       status = kExitFailed;
     } else {

@@ -73,4 +73,7 @@ class RecordStore {
   double last_heading_ = 0;
 };
 
+// Channel `ch` of records 1 to RecordCount() of `store`, in record order: a chart's history.
+std::vector<double> ChannelHistory(const RecordStore& store, int ch);
+
 }  // namespace oribi2

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "decoding/kiss_reader.h"
+#include "decoding/utc_text.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -69,18 +70,9 @@ std::string CaptureFileName(std::string_view source_name, TimePoint start) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     name += plain || c == '-' ? c : '-';
   }
-  const auto day = std::chrono::floor<std::chrono::days>(start);
-  const std::chrono::year_month_day date(day);
-  const std::chrono::hh_mm_ss time(std::chrono::floor<std::chrono::seconds>(start - day));
   name += '_';
-  AppendNumber(name, static_cast<int>(date.year()), 4);
-  AppendNumber(name, static_cast<unsigned>(date.month()), 2);
-  AppendNumber(name, static_cast<unsigned>(date.day()), 2);
-  name += 'T';
-  AppendNumber(name, time.hours().count(), 2);
-  AppendNumber(name, time.minutes().count(), 2);
-  AppendNumber(name, time.seconds().count(), 2);
-  name += "Z.kss";
+  name += UtcText(start.time_since_epoch().count(), UtcForm::kCompact);
+  name += ".kss";
   return name;
 }
 
