@@ -8,7 +8,7 @@
 #include "cli/standard_stream.h"
 #include "cli/tool_message.h"
 #include "exports/interrupt_cleanup.h"
-#include "batch/log_decoder.h"
+#include "batch/batch.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

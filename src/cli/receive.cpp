@@ -13,15 +13,11 @@
 #include "decoding/channel_table.h"
 #include "decoding/channel_values.h"
 #include "decoding/utc_text.h"
-#include "exports/analysis_table.h"
 #include "exports/display_text.h"
-#include "exports/mag_table.h"
 #include "exports/number_text.h"
-#include "exports/telemetry_table.h"
-#include "exports/tlm_report.h"
 #include "live/live_session.h"
 #include "live/live_source.h"
-#include "batch/log_decoder.h"
+#include "batch/batch.h"
 
 namespace oribi2 {
 namespace {
@@ -103,10 +99,9 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
   if (separator == 0) separator = SystemDecimalSeparator().separator;
   const std::string source_text = EscapeControls(options.source);
 
-  LogDecoder decoder(time);
-  decoder.SetDecimalSeparator(separator);
-  decoder.KeepRecordOrigins(options.export_file.has_value());
-  decoder.StartBatch();
+  Batch batch(time);
+  batch.SetDecimalSeparator(separator);
+  batch.KeepRecordOrigins(options.export_file.has_value());
   LiveSession::Options session_options;
   session_options.source_name = SourceName(address);
   if (IsCaptured(address)) {
@@ -116,11 +111,11 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
   }
 
   int status = kExitOk;
-  auto show = [&](LiveSession& session) {
-    for (const LiveEvent& e : session.TakeEvents()) {
+  auto show = [&](const std::vector<LiveEvent>& events) {
+    for (const LiveEvent& e : events) {
       switch (e.kind) {
         case LiveEvent::Kind::kBeacon: {
-          const TelemetryRecord& r = decoder.Records(e.record);
+          const TelemetryRecord& r = batch.Records(e.record);
           out << "record " << e.record << ": " << UtcText(r.time.Millis(), UtcForm::kReadable) << ", battery "
               << DisplayText(channel::kBatteryVoltage, ChannelValue(r, channel::kBatteryVoltage), separator) << " "
               << Channel(channel::kBatteryVoltage).unit << std::endl;
@@ -143,12 +138,12 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
   };
 
   const std::unique_ptr<LiveSource> source = MakeSource(address);
-  LiveSession session(decoder.LiveDecoder(), decoder.LiveOrigins(), session_options);
+  LiveSession& session = batch.StartSession(session_options);
   const std::filesystem::path records_file = session.RecordsFile();
   ToolMessage(err) << "receiving from " << source_text;
   if (IsCaptured(address)) err << ", capturing to " << Name(records_file);
   err << std::endl;
-  show(session);
+  show(session.TakeEvents());
   {
     StopSignals signals;
     std::vector<std::uint8_t> bytes;
@@ -163,56 +158,33 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
         ToolMessage(err) << source_text << ": " << DescribeSourceEvent(e) << std::endl;
       }
       session.Tick();
-      show(session);
+      show(session.TakeEvents());
     }
   }
-  session.Stop();
-  show(session);
-  const std::filesystem::path file = session.RecordsFile();
-  if (const CaptureLog* capture = session.Capture(); capture && capture->HeldBytes() > 0) {
-    ToolMessage(err) << Name(file) << ": " << capture->HeldBytes()
-        << " received bytes could not be captured: " << capture->Error().message() << "\n";
-    status = kExitFailed;
-  }
-  const AcceptanceCounts& c = decoder.Core().Counts();
-  if (IsCaptured(address) && session.Capture()->BytesWritten() == 0 &&
-      session.Capture()->HeldBytes() == 0) {
-    out << "nothing received: no capture kept" << std::endl;
-  }
-  out << Name(file) << ": " << session.Beacons() << " records appended, " << session.Frames()
-      << " frames received, " << c.Rejected() - c.rejected_command9 << " rejected" << std::endl;
-
-  decoder.SetBatchLogs({file});
-  auto written = [&](const WriteResult& result) {
-    if (result.ok()) return;
-    ToolMessage(err) << Name(result.path) << ": not written: " << result.error.message()
-        << "\n";
-    status = kExitFailed;
+  const SessionEnd end = batch.EndSession(!options.no_tables);
+  show(end.events);
+  auto failures_at = [&](Stage stage) {
+    std::vector<Failure> of_stage;
+    for (const Failure& f : end.failures) {
+      if (f.stage == stage) of_stage.push_back(f);
+    }
+    return of_stage;
   };
-  const bool have_file = IsCaptured(address) ? session.Capture()->BytesWritten() > 0
-                                          : std::filesystem::exists(file);
-  if (!options.no_tables && have_file) {
-    written(WriteTelemetryTable(file, decoder.Store(), decoder.RecordCount(), separator,
-                                decoder.Logs()));
-  }
-  if (options.mag) {
-    written(WriteMagTable(file, decoder.Store(), decoder.RecordCount(), decoder.Time(), separator,
-                          decoder.Logs()));
-  }
-  if (options.report) {
-    const std::int64_t n = *options.report;
-    if (n > decoder.RecordCount()) {
-      ToolMessage(err) << "no record " << n << ": the session has " << decoder.RecordCount()
-          << " records\n";
-      status = kExitFailed;
-    } else {
-      written(WriteTlmReport(file, RecordPanelRows(decoder.Records(n), separator), decoder.Logs()));
-    }
-  }
-  if (options.export_file) {
-    written(WriteAnalysisTable(*options.export_file, decoder.Store(), decoder.RecordCount(),
-                               decoder.Origins(), false, decoder.Logs()));
-  }
+  PrintFailures(err, failures_at(Stage::kNotCaptured), "session", batch.RecordCount());
+  if (end.nothing_received) out << "nothing received: no capture kept" << std::endl;
+  out << Name(end.file) << ": " << end.beacons << " records appended, " << end.frames
+      << " frames received, " << end.rejected << " rejected" << std::endl;
+  PrintFailures(err, failures_at(Stage::kNotWritten), "session", batch.RecordCount());
+  if (!end.failures.empty()) status = kExitFailed;
+
+  OutputRequest request;
+  request.named_after = end.file;
+  request.mag = options.mag;
+  request.report = options.report;
+  if (options.export_file) request.analysis_file = *options.export_file;
+  const OutputReport outputs = batch.WriteOutputs(request);
+  PrintFailures(err, outputs.failures, "session", batch.RecordCount());
+  if (!outputs.failures.empty()) status = kExitFailed;
   out.flush();
   err.flush();
   return status;
