@@ -155,6 +155,9 @@ class Batch {
   RecordOrigins* LiveOrigins() { return keep_origins_ ? &origins_ : nullptr; }
   TimeSource& Time() const { return decoder_.Time(); }
   const RecordStore& Store() const { return decoder_.Store(); }
+  // The batch's store for a reader on another thread: it reads the records published so far
+  // (RecordCount() with acquire), and a new batch leaves it untouched.
+  std::shared_ptr<const RecordStore> SharedStore() const { return decoder_.SharedStore(); }
   std::int64_t RecordCount() const { return decoder_.RecordCount(); }
   const TelemetryRecord& Records(std::int64_t i) const { return decoder_.Records(i); }
   // Starts a batch: RecordCount() becomes 0. Only whoever starts a batch calls it.
