@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <csignal>
 #include <optional>
 #include <ostream>
 
@@ -17,54 +16,11 @@
 #include "exports/number_text.h"
 #include "live/live_session.h"
 #include "live/live_source.h"
+#include "platform/stop_signals.h"
 #include "batch/batch.h"
 
 namespace oribi2 {
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-extern "C" void OnStopSignal(int) { g_stop = 1; }
-
-// SIGINT and SIGTERM ask the loop to stop, for as long as the object lives; a signal the tool
-// was started with set to be ignored stays ignored.
-class StopSignals {
- public:
-  StopSignals() {
-    g_stop = 0;
-#ifdef _WIN32
-    old_int_ = std::signal(SIGINT, OnStopSignal);
-    old_term_ = std::signal(SIGTERM, OnStopSignal);
-#else
-    struct sigaction stop {};
-    stop.sa_handler = OnStopSignal;
-    sigemptyset(&stop.sa_mask);
-    stop.sa_flags = 0;  // no restart: a waiting poll() returns at once
-    for (int i = 0; i < 2; ++i) {
-      sigaction(kSignals[i], nullptr, &old_[i]);
-      if (old_[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &stop, nullptr);
-    }
-#endif
-  }
-  ~StopSignals() {
-#ifdef _WIN32
-    std::signal(SIGINT, old_int_);
-    std::signal(SIGTERM, old_term_);
-#else
-    for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &old_[i], nullptr);
-#endif
-  }
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-
- private:
-#ifdef _WIN32
-  void (*old_int_)(int) = nullptr;
-  void (*old_term_)(int) = nullptr;
-#else
-  static constexpr int kSignals[2] = {SIGINT, SIGTERM};
-  struct sigaction old_[2] {};
-#endif
-};
 
 std::unique_ptr<LiveSource> MakeSource(const LiveSourceAddress& address) {
   if (const auto* tcp = std::get_if<TcpAddress>(&address)) return MakeTcpSource(*tcp);
@@ -145,10 +101,10 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
   err << std::endl;
   show(session.TakeEvents());
   {
-    StopSignals signals;
+    const StopSignals signals;
     std::vector<std::uint8_t> bytes;
     std::vector<SourceEvent> events;
-    while (g_stop == 0) {
+    while (!signals.Asked()) {
       bytes.clear();
       events.clear();
       source->Poll(std::chrono::milliseconds(200), bytes, events);
