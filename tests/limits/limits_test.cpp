@@ -185,9 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Deep enough to overflow the parser's stack, and just past the documented depth.
         BadFileCase{"dotted_key_40000_deep", Repeated("a", 40000, ".") + " = 1\n",
                     std::string(":1:128: ") + kTooDeep},
-        BadFileCase{"table_header_40000_deep", "[" + Repeated("a", 40000, ".") + "]\n",
+        BadFileCase{"table_header_40000_deep", std::string("[").append(Repeated("a", 40000, ".")).append("]\n"),
                     std::string(":1:129: ") + kTooDeep},
-        BadFileCase{"arrays_40000_deep", "a = " + Repeated("[", 40000) + "\n",
+        BadFileCase{"arrays_40000_deep", std::string("a = ").append(Repeated("[", 40000)).append("\n"),
                     std::string(":1:68: ") + kTooDeep},
         BadFileCase{"inline_tables_40000_deep", Repeated("a = {", 40000) + "\n",
                     std::string(":1:323: ") + kTooDeep},
