@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source under SOURCE_DIR includes a header of a layer above its own, or of the
-# other front end. Layers from the bottom: decoding, exports, live, batch; then cli and ui, with
-# app on top of ui.
-set(above_decoding exports live batch cli ui app)
+# other front end. Layers from the bottom: decoding, limits, exports, live, batch; then cli and
+# ui, with app on top of ui.
+set(above_decoding limits exports live batch cli ui app)
+set(above_limits exports live batch cli ui app)
 set(above_exports live batch cli ui app)
 set(above_live batch cli ui app)
 set(above_batch cli ui app)
@@ -10,7 +11,7 @@ set(above_cli ui app)
 set(above_ui cli app)
 
 set(back_arrows "")
-foreach(layer decoding exports live batch cli ui)
+foreach(layer decoding limits exports live batch cli ui)
   file(GLOB_RECURSE sources ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
   foreach(source ${sources})
     file(STRINGS ${source} includes REGEX "^#include \"")
@@ -24,21 +25,28 @@ foreach(layer decoding exports live batch cli ui)
     endforeach()
   endforeach()
 endforeach()
-# Inside the window's layer the commands and views see the window through its narrow view;
-# only the window itself knows MainWindow.
+# Inside the window's layer the features stand side by side: a feature folder includes only
+# itself, the common folder (with the batch model) and the core; only the window composes them,
+# and nothing but the program includes the window.
+set(ui_features panel chart open live limits)
 file(GLOB_RECURSE ui_sources ${SOURCE_DIR}/ui/*.h ${SOURCE_DIR}/ui/*.cpp)
 foreach(source ${ui_sources})
-  get_filename_component(file_name ${source} NAME_WE)
-  if(file_name STREQUAL "main_window")
-    continue()
-  endif()
-  file(STRINGS ${source} includes REGEX "^#include \"ui/window/main_window.h\"")
+  file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
+  string(REGEX MATCH "^ui/([a-z_]+)/" folder_match "${name}")
+  set(folder "${CMAKE_MATCH_1}")
+  file(STRINGS ${source} includes REGEX "^#include \"ui/")
   foreach(include ${includes})
-    file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
+    string(REGEX MATCH "^#include \"ui/([a-z_]+)/" include_match "${include}")
+    set(included "${CMAKE_MATCH_1}")
+    if(included STREQUAL folder OR included STREQUAL "common")
+      continue()
+    endif()
+    if(folder STREQUAL "window" AND NOT included STREQUAL "window")
+      continue()
+    endif()
     string(APPEND back_arrows "\n  ${name}: ${include}")
   endforeach()
 endforeach()
-
 if(back_arrows)
   message(FATAL_ERROR "includes against the layers:${back_arrows}")
 endif()
