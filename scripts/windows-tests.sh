@@ -31,7 +31,7 @@ trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 # The prefix's services start with the first program and keep its output open: started here,
 # on their own, so that no test program's output stays open after the program has ended.
 /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DORIBI2_BUILD_GUI=OFF \
-  -DORIBI2_GTEST_SOURCE_DIR=/usr/src/googletest -DORIBI2_WERROR=ON
+# The windows preset of CMakePresets.json, in the folder asked for.
+cmake --preset windows -B "$build"
 cmake --build "$build" -j2
 ctest --test-dir "$build" --output-on-failure -j2

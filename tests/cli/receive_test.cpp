@@ -83,25 +83,6 @@ std::vector<std::array<double, kChannelCount>> Decoded(const fs::path& log) {
   return ValuesOf(decoder.Store());
 }
 
-// A beacon's information field as gen_packets reads it: printable bytes as themselves, the
-// others as <0xNN>. Empty when gen_packets cannot carry it: a line near its length limit, or
-// a '<' byte, after which it misreads the escapes.
-std::string MonitorInfo(const Bytes& frame) {
-  std::string info;
-  for (std::size_t i = loggen::kBeaconFrameSize - 69; i < frame.size(); ++i) {
-    const std::uint8_t b = frame[i];
-    if (b == '<') return "";
-    if (b >= 0x20 && b < 0x7F) {
-      info += static_cast<char>(b);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "<0x%02x>", b);
-      info += hex;
-    }
-  }
-  return info.size() > 360 ? "" : info;
-}
-
 // Beacons turned into 9600-baud audio, decoded by direwolf and served on KISS TCP, received
 // live: the capture, read by the batch tool's decoder, holds exactly the generated values.
 TEST(ReceiveTest, BeaconsFromARealTncOverKissTcp) {
@@ -112,10 +93,11 @@ TEST(ReceiveTest, BeaconsFromARealTncOverKissTcp) {
   const loggen::PassProfile profile = loggen::MakePassProfile(1219);
   for (std::int64_t i = 0; static_cast<int>(frames.size()) < kBeacons && i < 100000; ++i) {
     const Bytes frame = loggen::BeaconFrame(loggen::PlausibleBeacon(profile, i));
-    const std::string info = MonitorInfo(frame);
-    if (info.empty()) continue;
+    // The generator's own text for gen_packets; none for a beacon gen_packets cannot read.
+    const std::string line = loggen::MonitorLine(frame);
+    if (line.empty()) continue;
     frames.push_back(frame);
-    lines += "ORIBI2>CQ:" + info + "\n";
+    lines += line;
   }
   ASSERT_EQ(frames.size(), static_cast<std::size_t>(kBeacons));
   testing::WriteFile(dir / "beacons.txt", lines);
