@@ -4,7 +4,7 @@
 # software TNC of the live-reception tests.
 # Usage: scripts/install-deps.sh [--no-gui]
 set -eu
-pkgs="g++ clang-14 libfuzzer-14-dev make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev time locales direwolf"
+pkgs="g++ clang-14 libfuzzer-14-dev make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev libasio-dev time locales direwolf"
 if [ "${1:-}" != "--no-gui" ]; then
   pkgs="$pkgs qt6-base-dev qt6-charts-dev qt6-svg-dev qt6-serialport-dev libqt6opengl6-dev libgl-dev fonts-dejavu-core fonts-dejavu-extra fontconfig xvfb xauth"
 fi

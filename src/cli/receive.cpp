@@ -99,12 +99,6 @@ std::string UtcText(std::int64_t millis) {
   return s + " UTC";
 }
 
-std::unique_ptr<LiveSource> MakeSource(const LiveSourceAddress& address) {
-  if (const auto* tcp = std::get_if<TcpAddress>(&address)) return MakeTcpSource(*tcp);
-  if (const auto* serial = std::get_if<SerialLine>(&address)) return MakeSerialSource(*serial);
-  return MakeFollowedLog(std::get<FollowedPath>(address));
-}
-
 }  // namespace
 
 std::string ReceiveUsageProblem(const ReceiveOptions& options) {
@@ -120,6 +114,11 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
                TimeSource* time) {
   std::string problem;
   const LiveSourceAddress address = ParseLiveSource(options.source, problem);
+  // A line or a file that can never serve is refused before the session starts.
+  if (const std::string unusable = LiveSourceProblem(address); !unusable.empty()) {
+    err << "oribi2-batch: " << EscapeControls(unusable) << "\n";
+    return kExitUsage;
+  }
   if (IsCaptured(address)) {
     std::error_code ec;
     if (!std::filesystem::is_directory(*options.capture_dir, ec)) {
@@ -171,7 +170,7 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
     }
   };
 
-  const std::unique_ptr<LiveSource> source = MakeSource(address);
+  const std::unique_ptr<LiveSource> source = MakeLiveSource(address);
   LiveSession session(decoder.LiveDecoder(), decoder.LiveOrigins(), session_options);
   const std::filesystem::path records_file = session.RecordsFile();
   err << "oribi2-batch: receiving from " << source_text;

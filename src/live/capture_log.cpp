@@ -67,7 +67,9 @@ std::string CaptureFileName(std::string_view source_name, TimePoint start) {
   std::string name;
   for (const char c : source_name) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    name += plain || c == '-' ? c : '-';
+    // A name that begins with '-' would be taken for an option by the tools that read it.
+    if (name.empty() && !plain) continue;
+    name += plain ? c : '-';
   }
   const auto day = std::chrono::floor<std::chrono::days>(start);
   const std::chrono::year_month_day date(day);
