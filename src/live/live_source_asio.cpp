@@ -32,6 +32,16 @@ std::error_code Standard(const std::error_code& error) {
   return error;
 }
 
+// The error in words to go inside a sentence: Windows ends its own with a full stop.
+std::string Words(const std::error_code& error) {
+  std::string words = error.message();
+  while (!words.empty() && (words.back() == '.' || words.back() == ' ' || words.back() == '\r' ||
+                            words.back() == '\n')) {
+    words.pop_back();
+  }
+  return words;
+}
+
 SourceEvent Event(Kind kind, std::string state, std::error_code error = {},
                   std::chrono::seconds retry_in = {}) {
   SourceEvent e;
@@ -200,7 +210,7 @@ class TcpSource final : public ReconnectingSource {
                                     const asio::ip::tcp::resolver::results_type& found) {
           if (attempt != Attempt()) return;
           if (error) {
-            OpenFailed("cannot resolve " + address_.host + ": " + error.message(), error);
+            OpenFailed("cannot resolve " + address_.host + ": " + Words(error), error);
             return;
           }
           Connect(found);
@@ -227,7 +237,7 @@ class TcpSource final : public ReconnectingSource {
                             return;
                           }
                           if (error) {
-                            OpenFailed(error.message(), error);
+                            OpenFailed(Words(error), error);
                             return;
                           }
                           // A TNC that vanishes without closing is noticed, in time.
@@ -246,7 +256,7 @@ class TcpSource final : public ReconnectingSource {
   }
   std::string LostState(const std::error_code& error) const override {
     return error == asio::error::eof ? "connection closed by the other side"
-                                     : "connection lost: " + error.message();
+                                     : "connection lost: " + Words(error);
   }
 
   TcpAddress address_;
@@ -268,7 +278,7 @@ void SetUp(asio::serial_port& port, int baud, std::error_code& error) {
 
 std::string SerialState(const std::error_code& error) {
   return error == asio::error::eof ? "serial error: the line was closed"
-                                   : "serial error: " + error.message();
+                                   : "serial error: " + Words(error);
 }
 
 class SerialSource final : public ReconnectingSource {
@@ -338,7 +348,7 @@ std::string LiveSourceProblem(const LiveSourceAddress& address) {
     if (Standard(error) == std::errc::invalid_argument) {
       return serial->device + ": the line cannot take " + Digits(serial->baud) + " baud";
     }
-    if (error) return serial->device + ": " + error.message();
+    if (error) return serial->device + ": " + Words(error);
     return "";
   }
   if (const auto* followed = std::get_if<FollowedPath>(&address)) {

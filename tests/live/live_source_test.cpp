@@ -188,21 +188,6 @@ TEST(TcpSourceTest, ServerClosingInTheMiddleOfAFrame) {
   EXPECT_EQ(ChannelValue(rx.decoder.Records(2), 0), 3);
 }
 
-TEST(TcpSourceTest, RefusedConnectionsAreTriedAgainLater) {
-  LoopbackServer server;
-  const std::uint16_t port = server.Port();
-  server.StopListening();
-  auto source = MakeTcpSource({"127.0.0.1", port});
-  Polled got;
-  PollUntil(*source, got, [&] { return got.events.size() == 2; }, seconds(5));
-  ASSERT_EQ(got.Kinds(), (std::vector{Kind::kConnectFailed, Kind::kConnectFailed}));
-  EXPECT_EQ(got.events[0].error, std::errc::connection_refused);
-  EXPECT_EQ(got.events[0].retry_in, seconds(1));
-  EXPECT_EQ(got.events[1].retry_in, seconds(2));
-  EXPECT_EQ(DescribeSourceEvent(got.events[1]),
-            got.events[1].error.message() + "; trying again in 2 s");
-}
-
 TEST(TcpSourceTest, ServerThatAcceptsAndNeverSendsKeepsTheSourceWaiting) {
   LoopbackServer server;
   auto source = MakeTcpSource({"127.0.0.1", server.Port()});
@@ -293,6 +278,22 @@ TEST(TcpSourceTest, ServerThatHangsUpAtOnceIsAskedLessAndLessOften) {
 }
 
 #ifndef _WIN32
+
+// Windows' socket errors compare equal to no std::errc in MinGW's library: POSIX only.
+TEST(TcpSourceTest, RefusedConnectionsAreTriedAgainLater) {
+  LoopbackServer server;
+  const std::uint16_t port = server.Port();
+  server.StopListening();
+  auto source = MakeTcpSource({"127.0.0.1", port});
+  Polled got;
+  PollUntil(*source, got, [&] { return got.events.size() == 2; }, seconds(5));
+  ASSERT_EQ(got.Kinds(), (std::vector{Kind::kConnectFailed, Kind::kConnectFailed}));
+  EXPECT_EQ(got.events[0].error, std::errc::connection_refused);
+  EXPECT_EQ(got.events[0].retry_in, seconds(1));
+  EXPECT_EQ(got.events[1].retry_in, seconds(2));
+  EXPECT_EQ(DescribeSourceEvent(got.events[1]),
+            got.events[1].error.message() + "; trying again in 2 s");
+}
 
 TEST(SerialSourceTest, LineThatGoesAwayAndComesBack) {
   testing::TempDir dir;
