@@ -89,7 +89,7 @@ struct Batch {
     window = std::make_unique<oribi2::ui::MainWindow>(decoder);
     window->show();
     // The run-end refresh, as after a batch opened in the window: range, chart and marker.
-    window->Commands().View().RunFinished(decoder.RecordCount());
+    window->Model().Refresh(decoder.RecordCount());
     QApplication::processEvents();
   }
   QTemporaryDir dir;
@@ -215,8 +215,8 @@ void BM_SwitchToTimeAxisAndDraw(benchmark::State& state) {
     state.ResumeTiming();
   }
   view.SetTimeAxis(true);
-  state.counters["runs_drawn"] = static_cast<double>(chart->TimeLayer()->Runs().runs.size());
-  state.counters["points_drawn"] = static_cast<double>(chart->TimeLayer()->Runs().count);
+  state.counters["runs_drawn"] = static_cast<double>(chart->FirstLayer()->Runs().runs.size());
+  state.counters["points_drawn"] = static_cast<double>(chart->FirstLayer()->Runs().count);
   view.SetTimeAxis(false);
 }
 BENCHMARK(BM_SwitchToTimeAxisAndDraw)->Arg(1'000'000)->Unit(benchmark::kMillisecond);

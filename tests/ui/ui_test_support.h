@@ -26,6 +26,7 @@
 #include "ui/chart/channel_chart.h"
 #include "ui/common/fitted_text.h"
 #include "ui/window/main_window.h"
+#include "ui/common/batch_model.h"
 #include "ui/common/window_view.h"
 
 // Readable QString values in failure messages.
@@ -43,7 +44,8 @@ T* Find(const QObject& parent, const QString& name) {
   return child;
 }
 
-// A view of a window that only keeps what it is shown: for the commands without a whole window.
+// A view of a window that only keeps what it is shown, and what a model's status line says:
+// for the commands without a whole window.
 class TestView : public ui::WindowView {
  public:
   void ShowChannelNames() override { names_shown = true; }
@@ -61,27 +63,23 @@ class TestView : public ui::WindowView {
   void ShowUptime(const QString& text) override { uptime = text; }
   void ShowFileBeingDecoded(const QString& path) override { uptime = "File: " + path; }
   void ShowRecordTime(std::optional<RecordTime> time) override { record_time = time; }
-  using WindowView::ShowStatus;
-  void ShowStatus(const QString& text, const QString& details) override {
-    status = text;
-    status_details = details;
-    statuses.append(text);
-  }
-  QString StatusText() const override { return status; }
-  void ShowLimitsSummary(const QString& summary) override { limits_summary = summary; }
-  void AskForAttention() override { ++attention_asked; }
   void ShowRecordPosition(std::int64_t shown, std::int64_t count) override {
     position_text = ui::PositionText(shown, count);
   }
-  int RecordPosition() const override { return position; }
-  void SetRecordRange(int first, int last) override {
-    position = std::clamp(position, first, last);
-  }
-  void SetRecordPosition(int shown) override { position = shown; }
-  void SelectChartChannel(int ch) override { chart_channel = ch; }
-  void ExtendChart() override {}
-  ui::ChannelChart& Chart() const override { return chart; }
+  void AskForAttention() override { ++attention_asked; }
   QWidget* DialogParent() override { return nullptr; }
+
+  // Keeps the status texts and the limits summary `model` shows from now on.
+  void Watch(ui::BatchModel& model) {
+    QObject::connect(&model, &ui::BatchModel::StatusChanged,
+                     [this](const QString& text, const QString& details) {
+                       status = text;
+                       status_details = details;
+                       statuses.append(text);
+                     });
+    QObject::connect(&model, &ui::BatchModel::LimitsSummaryChanged,
+                     [this](const QString& summary) { limits_summary = summary; });
+  }
 
   bool names_shown = false;
   std::array<QString, kChannelCount> values;
@@ -94,9 +92,6 @@ class TestView : public ui::WindowView {
   QString status_details;
   QStringList statuses;  // every text shown, in order
   QString position_text;
-  int position = 1;
-  int chart_channel = -1;
-  mutable ui::ChannelChart chart;
 };
 
 // A main window over its own decoder with a fixed clock, and a folder for logs. The window's

@@ -26,60 +26,17 @@
 #include <utility>
 
 #include "exports/number_text.h"
+#include "ui/chart/chart_limits_layer.h"
 #include "ui/chart/line_layer.h"
 #include "ui/chart/time_axis.h"
 #include "ui/common/ui_style.h"
 
 namespace oribi2::ui {
 
-QList<QPointF> ReducePoints(const std::vector<double>& values, int columns) {
-  return ReducePoints(values, 0, static_cast<std::int64_t>(values.size()), columns);
-}
-
-QList<QPointF> ReducePoints(const std::vector<double>& values, std::int64_t first,
-                            std::int64_t end_index, int columns) {
-  first = std::max<std::int64_t>(first, 0);
-  end_index = std::min(end_index, static_cast<std::int64_t>(values.size()));
-  const std::int64_t n = std::max<std::int64_t>(end_index - first, 0);
-  QList<QPointF> points;
-  columns = std::max(columns, 1);
-  auto add = [&](std::int64_t i) {
-    points.append(QPointF(static_cast<double>(i + 1), values[static_cast<std::size_t>(i)]));
-  };
-  if (n <= 4 * static_cast<std::int64_t>(columns)) {
-    points.reserve(n);
-    for (std::int64_t i = first; i < end_index; ++i) add(i);
-    return points;
-  }
-  points.reserve(4 * static_cast<qsizetype>(columns));
-  std::int64_t begin = first;
-  for (std::int64_t column = 0; column < columns; ++column) {
-    const std::int64_t end = first + (column + 1) * n / columns;
-    if (end <= begin) continue;
-    std::int64_t lowest = begin;
-    std::int64_t highest = begin;
-    for (std::int64_t i = begin + 1; i < end; ++i) {
-      const double v = values[static_cast<std::size_t>(i)];
-      if (v < values[static_cast<std::size_t>(lowest)]) lowest = i;
-      if (v > values[static_cast<std::size_t>(highest)]) highest = i;
-    }
-    const std::int64_t last = end - 1;
-    add(begin);
-    const std::int64_t first_extreme = std::min(lowest, highest);
-    const std::int64_t second_extreme = std::max(lowest, highest);
-    if (first_extreme != begin) add(first_extreme);
-    if (second_extreme != first_extreme && second_extreme != last) add(second_extreme);
-    if (last != begin && last != first_extreme) add(last);
-    begin = end;
-  }
-  return points;
-}
-
 namespace {
 
 // Points stand at least this many pixels apart for their markers to be drawn.
 constexpr int kMarkerSpacing = 8;
-constexpr double kMarkerSize = 5.0;
 constexpr int kValueTicks = 6;
 // The narrowest range the wheel or a band zooms to, in records.
 constexpr double kFewestRecords = 8;
@@ -138,8 +95,8 @@ ChannelChart::ChannelChart(QWidget* parent)
 
   QPen pen(kFirstColour);
   pen.setWidthF(1.0);
+  // It draws nothing: the layers draw the lines.
   series_->setPen(pen);
-  series_->setMarkerSize(kMarkerSize);
   chart->addSeries(series_);
   const QFont axis_font = UiFont(kRegularPoints);
   // The top value's label stands centred on the plot's top edge: room for its upper half.
@@ -178,17 +135,17 @@ ChannelChart::ChannelChart(QWidget* parent)
   QPen marker_pen(QColor(200, 40, 40));
   marker_pen.setWidthF(1.0);
   marker_->setPen(marker_pen);
-  marker_->setZValue(1000);
+  // Under the lines: the point of the record on show stays whole.
+  marker_->setZValue(400);
   marker_->hide();
   edge_mark_ = new QGraphicsPolygonItem(chart);
   edge_mark_->setPen(Qt::NoPen);
   edge_mark_->setBrush(marker_pen.color());
   edge_mark_->setZValue(1000);
   edge_mark_->hide();
-  time_layer_ = new LineLayer(chart);
-  time_layer_->SetPen(pen);
-  time_layer_->setZValue(500);
-  time_layer_->hide();
+  first_layer_ = new LineLayer(chart);
+  first_layer_->SetPen(pen);
+  first_layer_->setZValue(500);
   second_layer_ = new LineLayer(chart);
   QPen second_pen(kSecondColour);
   second_pen.setWidthF(1.0);
@@ -201,6 +158,7 @@ ChannelChart::ChannelChart(QWidget* parent)
     statistics_items_[i]->setBrush(i == 0 ? kFirstColour : kSecondColour);
     statistics_items_[i]->setZValue(1000);
   }
+  limits_layer_ = std::make_unique<ChartLimitsLayer>(*this);
   connect(chart, &QChart::plotAreaChanged, this, [this] {
     PlaceMarker();
     PlaceLayers();
@@ -214,17 +172,15 @@ ChannelChart::ChannelChart(QWidget* parent)
   viewport()->setMouseTracking(true);
 }
 
+ChannelChart::~ChannelChart() {
+  // Its series leave the chart while the chart is still whole.
+  limits_layer_.reset();
+}
+
 void ChannelChart::SetRows(std::vector<double> values) {
-  values_ = std::move(values);
-  if (times_.size() != values_.size()) times_.resize(values_.size());
-  if (axis_ == Axis::kTime) {
-    line_.Assign(times_);
-    time_values_ = line_.Gather(values_);
-    if (has_second_ && second_values_.size() == values_.size())
-      second_time_values_ = line_.Gather(second_values_);
-  }
-  statistics_[0].Assign(axis_ == Axis::kTime ? time_values_ : values_);
-  if (has_second_ && second_values_.size() != values_.size()) RemoveSecond();
+  const bool had_second = model_.HasSecond();
+  model_.SetRows(std::move(values));
+  if (had_second && !model_.HasSecond()) HideSecond();
   ShowWholeBatch();
 }
 
@@ -235,24 +191,7 @@ void ChannelChart::AppendRows(const std::vector<double>& values,
   const bool whole = !Zoomed();
   const bool at_end = view_high_ >= FullHigh() - 1e-9;
   const double span = view_high_ - view_low_;
-  times_.resize(values_.size());
-  times_.insert(times_.end(), times.begin(), times.end());
-  values_.insert(values_.end(), values.begin(), values.end());
-  times_.resize(values_.size());
-  if (has_second_) {
-    second_values_.insert(second_values_.end(), second_values.begin(), second_values.end());
-    second_values_.resize(values_.size());
-  }
-  if (axis_ == Axis::kTime) {
-    line_.Assign(times_);
-    time_values_ = line_.Gather(values_);
-    if (has_second_) second_time_values_ = line_.Gather(second_values_);
-  }
-  // The statistics look at the values where they were.
-  statistics_[0].Assign(axis_ == Axis::kTime ? time_values_ : values_);
-  if (has_second_) {
-    statistics_[1].Assign(axis_ == Axis::kTime ? second_time_values_ : second_values_);
-  }
+  model_.AppendRows(values, times, second_values);
   if (whole) {
     ShowWholeBatch();
   } else if (at_end) {
@@ -265,16 +204,13 @@ void ChannelChart::AppendRows(const std::vector<double>& values,
   viewport()->update();
 }
 
-void ChannelChart::SetTimes(std::vector<RecordTime> times) { times_ = std::move(times); }
-
 void ChannelChart::SetTimeDisplay(const TimeDisplay& display) {
   time_display_ = display;
-  if (axis_ == Axis::kTime) Redraw();
+  if (HorizontalAxis() == Axis::kTime) Redraw();
 }
 
 void ChannelChart::SetAxis(Axis axis) {
-  if (axis == axis_) return;
-  axis_ = axis;
+  if (axis == HorizontalAxis()) return;
   QChart* c = chart();
   QAbstractAxis* from = axis == Axis::kTime ? static_cast<QAbstractAxis*>(axis_x_) : time_axis_;
   QAbstractAxis* to = axis == Axis::kTime ? static_cast<QAbstractAxis*>(time_axis_) : axis_x_;
@@ -282,21 +218,11 @@ void ChannelChart::SetAxis(Axis axis) {
   from->setParent(this);
   c->addAxis(to, Qt::AlignBottom);
   series_->attachAxis(to);
-  if (axis == Axis::kTime) {
-    line_.Assign(times_);
-    time_values_ = line_.Gather(values_);
-    if (has_second_) second_time_values_ = line_.Gather(second_values_);
-  } else {
-    line_.Assign({});
-    time_values_ = {};
-    second_time_values_ = {};
+  model_.SetAxis(axis);
+  if (axis == Axis::kRecord) {
     time_labels_.clear();
     time_title_.clear();
   }
-  statistics_[0].Assign(axis == Axis::kTime ? time_values_ : values_);
-  if (has_second_)
-    statistics_[1].Assign(axis == Axis::kTime ? second_time_values_ : second_values_);
-  time_layer_->setVisible(axis == Axis::kTime);
   ShowWholeBatch();
 }
 
@@ -304,44 +230,41 @@ QString ChannelChart::TimeAxisTitle() const { return time_title_; }
 
 void ChannelChart::SetSecondRows(std::vector<double> values, const QString& caption,
                                  const QString& unit) {
-  second_values_ = std::move(values);
-  second_values_.resize(values_.size());
+  const bool had_second = model_.HasSecond();
+  model_.SetSecond(std::move(values));
   second_caption_ = caption;
   second_unit_ = unit;
-  if (!has_second_) {
-    has_second_ = true;
-    chart()->addAxis(axis_y2_, Qt::AlignRight);
-  }
-  if (axis_ == Axis::kTime) second_time_values_ = line_.Gather(second_values_);
-  statistics_[1].Assign(axis_ == Axis::kTime ? second_time_values_ : second_values_);
+  if (!had_second) chart()->addAxis(axis_y2_, Qt::AlignRight);
   second_layer_->show();
   Redraw();
 }
 
 void ChannelChart::RemoveSecond() {
-  if (!has_second_) return;
-  has_second_ = false;
-  chart()->removeAxis(axis_y2_);
-  axis_y2_->setParent(this);
-  second_values_ = {};
-  second_time_values_ = {};
-  second_caption_.clear();
-  second_unit_.clear();
-  statistics_[1].Assign({});
-  second_layer_->hide();
-  second_layer_->SetRuns({});
+  if (!model_.HasSecond()) return;
+  model_.RemoveSecond();
+  HideSecond();
   Redraw();
 }
 
+void ChannelChart::HideSecond() {
+  chart()->removeAxis(axis_y2_);
+  axis_y2_->setParent(this);
+  second_caption_.clear();
+  second_unit_.clear();
+  second_layer_->hide();
+  second_layer_->SetRuns({});
+}
+
 QStringList ChannelChart::SecondValueLabels() const {
-  return has_second_ ? axis_y2_->categoriesLabels() : QStringList();
+  return HasSecond() ? axis_y2_->categoriesLabels() : QStringList();
 }
 
 double ChannelChart::FullLow() const {
-  if (axis_ == Axis::kTime) {
-    if (line_.Count() == 0) return 0;
-    const auto first = static_cast<double>(line_.Millis(0));
-    const auto last = static_cast<double>(line_.Millis(line_.Count() - 1));
+  if (HorizontalAxis() == Axis::kTime) {
+    const TimeLine& line = model_.Line();
+    if (line.Count() == 0) return 0;
+    const auto first = static_cast<double>(line.Millis(0));
+    const auto last = static_cast<double>(line.Millis(line.Count() - 1));
     return last - first < kFewestMillis ? (first + last - kFewestMillis) / 2 : first;
   }
   // A lone point, or a few, would hardly show on a line alone; half a record of room at both
@@ -350,31 +273,15 @@ double ChannelChart::FullLow() const {
 }
 
 double ChannelChart::FullHigh() const {
-  if (axis_ == Axis::kTime) {
-    if (line_.Count() == 0) return kFewestMillis;
-    const auto first = static_cast<double>(line_.Millis(0));
-    const auto last = static_cast<double>(line_.Millis(line_.Count() - 1));
+  if (HorizontalAxis() == Axis::kTime) {
+    const TimeLine& line = model_.Line();
+    if (line.Count() == 0) return kFewestMillis;
+    const auto first = static_cast<double>(line.Millis(0));
+    const auto last = static_cast<double>(line.Millis(line.Count() - 1));
     return last - first < kFewestMillis ? (first + last + kFewestMillis) / 2 : last;
   }
   const auto n = static_cast<double>(RowCount());
   return RowCount() * kMarkerSpacing <= width() ? n + 0.5 : n;
-}
-
-std::pair<std::int64_t, std::int64_t> ChannelChart::InView() const {
-  if (axis_ == Axis::kTime) {
-    return {line_.FirstAtOrAfter(view_low_), line_.FirstAfter(view_high_)};
-  }
-  const auto n = RowCount();
-  const auto first = std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(view_low_)), 1);
-  const auto last = std::min<std::int64_t>(static_cast<std::int64_t>(std::floor(view_high_)), n);
-  return {first - 1, std::max(first - 1, last)};
-}
-
-double ChannelChart::XOfRecord(std::int64_t record) const {
-  if (axis_ == Axis::kRecord) return static_cast<double>(record);
-  const std::int64_t place = line_.PlaceOf(record);
-  return place < 0 ? std::numeric_limits<double>::quiet_NaN()
-                   : static_cast<double>(line_.Millis(place));
 }
 
 void ChannelChart::ShowWholeBatch() { ShowRange(FullLow(), FullHigh()); }
@@ -387,7 +294,8 @@ void ChannelChart::ShowRange(double low, double high) {
   const double full_low = FullLow();
   const double full_high = FullHigh();
   if (high < low) std::swap(low, high);
-  const double fewest = axis_ == Axis::kTime ? kFewestMillis : kFewestRecords;
+  const bool time = HorizontalAxis() == Axis::kTime;
+  const double fewest = time ? kFewestMillis : kFewestRecords;
   double span = std::max(high - low, std::min(fewest, full_high - full_low));
   if (!(span < full_high - full_low)) {
     view_low_ = full_low;
@@ -395,8 +303,8 @@ void ChannelChart::ShowRange(double low, double high) {
   } else {
     const double middle = (low + high) / 2;
     // Panned or zoomed near an end, the range keeps its width and stops at the end.
-    const double bound_low = axis_ == Axis::kTime ? full_low : std::min(full_low, 0.5);
-    const double bound_high = axis_ == Axis::kTime
+    const double bound_low = time ? full_low : std::min(full_low, 0.5);
+    const double bound_high = time
                                   ? full_high
                                   : std::max(full_high, static_cast<double>(RowCount()) + 0.5);
     view_low_ = std::clamp(middle - span / 2, bound_low, bound_high - span);
@@ -406,61 +314,28 @@ void ChannelChart::ShowRange(double low, double high) {
 }
 
 void ChannelChart::Redraw() {
-  if (axis_ == Axis::kTime) {
-    RedrawTime();
-  } else {
-    RedrawRecords();
+  const bool time = HorizontalAxis() == Axis::kTime;
+  const std::int64_t n = model_.Places();
+  // An empty grid: numbers on it would mean nothing.
+  axis_x_->setLabelsVisible(n > 0);
+  axis_y_->setLabelsVisible(n > 0);
+  time_axis_->setLabelsVisible(n > 0);
+  if (!time) {
+    SetXAxis(n > 0 ? view_low_ : 0, n > 0 ? view_high_ : 1,
+             n > 0 ? RoundStep((view_high_ - view_low_) / 8.0) : 0.2);
   }
-  RedrawSecond();
+  RedrawLine(0);
+  // The ticks fit the plot as the value axis's labels leave it.
+  if (time) SetTimeTicks();
+  RedrawLine(1);
   ShowStatistics();
   PlaceMarker();
+  emit Redrawn();
 }
 
-void ChannelChart::RedrawRecords() {
-  const auto n = RowCount();
-  if (n == 0) {
-    series_->clear();
-    series_->setPointsVisible(false);
-    SetXAxis(0, 1, 0.2);
-    SetValueAxis(0, 1);
-    // An empty grid: numbers on it would mean nothing.
-    axis_x_->setLabelsVisible(false);
-    axis_y_->setLabelsVisible(false);
-    PlaceMarker();
-    return;
-  }
-  axis_x_->setLabelsVisible(true);
-  axis_y_->setLabelsVisible(true);
-  // Indexes of the records inside the range, and one more on each side so that the line runs
-  // on to the plot's edges.
-  const auto inside_first =
-      std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(view_low_)), 1);
-  const auto inside_last =
-      std::min<std::int64_t>(static_cast<std::int64_t>(std::floor(view_high_)), n);
-  // The plot is a little narrower than the view: one bucket per pixel of the view is enough.
-  const QList<QPointF> points =
-      ReducePoints(values_, inside_first - 2, inside_last + 1, std::max(width(), 64));
-  // Every column's lowest and highest value is among the points: the extremes of the range.
-  double low = std::numeric_limits<double>::infinity();
-  double high = -low;
-  for (const QPointF& p : points) {
-    if (p.x() < static_cast<double>(inside_first) || p.x() > static_cast<double>(inside_last))
-      continue;
-    low = std::min(low, p.y());
-    high = std::max(high, p.y());
-  }
-  if (low > high) low = high = 0;
-  if (!(high > low)) {
-    const double pad = std::max(std::abs(low) * 0.05, 1.0);
-    low -= pad;
-    high += pad;
-  }
-  series_->replace(points);
-  const double span = view_high_ - view_low_;
-  series_->setPointsVisible(span * kMarkerSpacing <= width());
-  SetXAxis(view_low_, view_high_, RoundStep(span / 8.0));
-  SetValueAxis(low, high);
-  PlaceMarker();
+int ChannelChart::Columns() const {
+  // The plot is a little narrower than the view: one column per pixel of the view is enough.
+  return std::max(width(), 64);
 }
 
 namespace {
@@ -477,33 +352,28 @@ void PadFlatRange(double& low, double& high) {
 
 }  // namespace
 
-void ChannelChart::RedrawTime() {
-  series_->clear();
-  series_->setPointsVisible(false);
-  const std::int64_t n = line_.Count();
-  axis_y_->setLabelsVisible(n > 0);
-  time_axis_->setLabelsVisible(n > 0);
-  if (n == 0) {
-    time_layer_->SetRuns({});
-    SetValueAxis(0, 1);
-    SetTimeTicks();
-    return;
-  }
-  const auto [first, end] = InView();
-  const int columns = std::max(width(), 64);
-  LineRuns runs = ReduceRuns(
-      std::max<std::int64_t>(first - 1, 0), std::min(end + 1, n),
-      [this](std::int64_t k) { return static_cast<double>(line_.Millis(k)); },
-      [this](std::int64_t k) { return time_values_[static_cast<std::size_t>(k)]; },
-      [this](std::int64_t k) { return line_.BreaksBefore(k); }, view_low_, view_high_, columns);
+void ChannelChart::RedrawLine(int which) {
+  LineLayer* layer = which == 0 ? first_layer_ : second_layer_;
+  if (which == 1 && !HasSecond()) return;
+  QCategoryAxis* axis = which == 0 ? axis_y_ : axis_y2_;
+  if (which == 1) axis->setLabelsVisible(model_.Places() > 0);
+  LineRuns runs = model_.Reduce(which, view_low_, view_high_, Columns());
   double low = runs.low_value;
   double high = runs.high_value;
   PadFlatRange(low, high);
-  time_layer_->SetPointsVisible(
-      static_cast<double>(end - first) * kMarkerSpacing <= static_cast<double>(width()));
-  time_layer_->SetRuns(std::move(runs));
-  SetValueAxis(low, high);
-  SetTimeTicks();
+  if (model_.Places() == 0) {
+    low = 0;
+    high = 1;
+  }
+  // Markers on the points while they stand far enough apart to tell.
+  const double shown = HorizontalAxis() == Axis::kTime
+                           ? static_cast<double>(InView().second - InView().first)
+                           : view_high_ - view_low_;
+  layer->SetPointsVisible(model_.Places() > 0 &&
+                          shown * kMarkerSpacing <= static_cast<double>(width()));
+  layer->SetRuns(std::move(runs));
+  SetValueAxis(axis, low, high);
+  PlaceLayers();
 }
 
 void ChannelChart::SetTimeTicks() {
@@ -523,52 +393,22 @@ void ChannelChart::SetTimeTicks() {
   }
   time_axis_->setRange(view_low_, view_high_);
   time_title_ = labels.title;
-  if (line_.Count() == 0) {
+  const TimeLine& line = model_.Line();
+  if (line.Count() == 0) {
     time_title_ = QStringLiteral("no record has a reception time");
   }
-  if (line_.LeftOut() > 0) {
+  if (line.LeftOut() > 0) {
     time_title_ += QStringLiteral(" (%1 record%2 without reception time left out)")
-                       .arg(line_.LeftOut())
-                       .arg(line_.LeftOut() == 1 ? QString() : QStringLiteral("s"));
+                       .arg(line.LeftOut())
+                       .arg(line.LeftOut() == 1 ? QString() : QStringLiteral("s"));
   }
   time_axis_->setTitleText(time_title_);
 }
 
-void ChannelChart::RedrawSecond() {
-  if (!has_second_) return;
-  const bool time = axis_ == Axis::kTime;
-  const std::int64_t n = time ? line_.Count() : RowCount();
-  axis_y2_->setLabelsVisible(n > 0);
-  if (n == 0) {
-    second_layer_->SetRuns({});
-    SetValueAxis(axis_y2_, 0, 1);
-    PlaceLayers();
-    return;
-  }
-  const auto [first, end] = InView();
-  const std::vector<double>& values = time ? second_time_values_ : second_values_;
-  LineRuns runs = ReduceRuns(
-      std::max<std::int64_t>(first - 1, 0), std::min(end + 1, n),
-      [this, time](std::int64_t k) {
-        return time ? static_cast<double>(line_.Millis(k)) : static_cast<double>(k + 1);
-      },
-      [&values](std::int64_t k) { return values[static_cast<std::size_t>(k)]; },
-      [this, time](std::int64_t k) { return time && line_.BreaksBefore(k); }, view_low_,
-      view_high_, std::max(width(), 64));
-  double low = runs.low_value;
-  double high = runs.high_value;
-  PadFlatRange(low, high);
-  second_layer_->SetPointsVisible(
-      static_cast<double>(end - first) * kMarkerSpacing <= static_cast<double>(width()));
-  second_layer_->SetRuns(std::move(runs));
-  SetValueAxis(axis_y2_, low, high);
-  PlaceLayers();
-}
-
 void ChannelChart::PlaceLayers() {
   const QRectF plot = chart()->plotArea();
-  time_layer_->SetFrame(plot, view_low_, view_high_, axis_y_->min(), axis_y_->max());
-  if (has_second_) {
+  first_layer_->SetFrame(plot, view_low_, view_high_, axis_y_->min(), axis_y_->max());
+  if (HasSecond()) {
     second_layer_->SetFrame(plot, view_low_, view_high_, axis_y2_->min(), axis_y2_->max());
   }
   qreal top = 2;
@@ -589,17 +429,16 @@ QString StatisticsNumber(double value, int digits, char separator) {
 }  // namespace
 
 Statistics ChannelChart::ViewStatistics(int which) const {
-  if (which == 1 && !has_second_) return {};
-  const auto [first, end] = InView();
-  return statistics_[static_cast<std::size_t>(which)].Of(first, end);
+  return model_.ViewStatistics(which, view_low_, view_high_);
 }
 
 QStringList ChannelChart::StatisticsLines() const {
   QStringList lines;
-  for (int which = 0; which < (has_second_ ? 2 : 1); ++which) {
+  const bool has_second = HasSecond();
+  for (int which = 0; which < (has_second ? 2 : 1); ++which) {
     const Statistics s = ViewStatistics(which);
     QString line;
-    if (has_second_) {
+    if (has_second) {
       const QString& caption = which == 0 ? caption_ : second_caption_;
       const QString& unit = which == 0 ? unit_ : second_unit_;
       line = QStringLiteral("\u2014 ") + caption.trimmed();
@@ -659,18 +498,19 @@ double ChannelChart::RecordAxisAt(const QPoint& view_pos) const {
 }
 
 std::int64_t ChannelChart::RecordAt(const QPoint& view_pos) const {
-  if (axis_ == Axis::kTime) {
+  if (HorizontalAxis() == Axis::kTime) {
     // The nearest stamped record in view, by time.
+    const TimeLine& line = model_.Line();
     const auto [first, end] = InView();
     if (first >= end) return 0;
     const double x = RecordAxisAt(view_pos);
-    const std::int64_t after = std::clamp(line_.FirstAtOrAfter(x), first, end - 1);
+    const std::int64_t after = std::clamp(line.FirstAtOrAfter(x), first, end - 1);
     std::int64_t best = after;
-    if (after > first && std::abs(static_cast<double>(line_.Millis(after - 1)) - x) <=
-                             std::abs(static_cast<double>(line_.Millis(after)) - x)) {
+    if (after > first && std::abs(static_cast<double>(line.Millis(after - 1)) - x) <=
+                             std::abs(static_cast<double>(line.Millis(after)) - x)) {
       best = after - 1;
     }
-    return line_.Record(best);
+    return line.Record(best);
   }
   const auto n = RowCount();
   if (n == 0) return 0;
@@ -701,7 +541,7 @@ ChannelChart::EdgeMark ChannelChart::EdgeMarkShown() const {
 }
 
 void ChannelChart::PlaceMarker() {
-  const double x = XOfRecord(marker_record_);
+  const double x = model_.XOfRecord(marker_record_);
   const QRectF plot = chart()->plotArea();
   if (marker_record_ < 1 || marker_record_ > RowCount() || std::isnan(x)) {
     marker_->hide();
@@ -764,7 +604,17 @@ QString ChannelChart::Data(std::int64_t i) const {
   return QString::fromStdString(GeneralNumberText(Value(i), separator_));
 }
 
-qsizetype ChannelChart::DrawnPointCount() const { return series_->count(); }
+qsizetype ChannelChart::DrawnPointCount() const { return first_layer_->Runs().count; }
+
+QList<QPointF> ChannelChart::DrawnPoints() const {
+  QList<QPointF> points;
+  for (const std::vector<PlotPoint>& run : first_layer_->Runs().runs) {
+    for (const PlotPoint& p : run) points.append(QPointF(p.x, p.y));
+  }
+  return points;
+}
+
+void ChannelChart::ShowLimits(const Limits* limits, int ch) { limits_layer_->Show(limits, ch); }
 
 void ChannelChart::SetCaption(const QString& caption, const QString& unit) {
   caption_ = caption;
@@ -794,13 +644,13 @@ QString ChannelChart::HoverText(const QPoint& view_pos) const {
   const std::int64_t record = RecordAt(view_pos);
   if (record < 1) return toolTip();
   QString text = QStringLiteral("record %1: %2").arg(record).arg(Data(record));
-  if (has_second_) {
+  if (HasSecond()) {
     text += QLatin1Char('\n') + second_caption_.trimmed() + QStringLiteral(": ") +
-            QString::fromStdString(GeneralNumberText(
-                second_values_[static_cast<std::size_t>(record - 1)], separator_));
+            QString::fromStdString(GeneralNumberText(model_.SecondValue(record), separator_));
   }
-  if (static_cast<std::size_t>(record) <= times_.size()) {
-    text += QLatin1Char('\n') + time_display_.RecordText(times_[static_cast<std::size_t>(record - 1)]);
+  const std::vector<RecordTime>& times = model_.Times();
+  if (static_cast<std::size_t>(record) <= times.size()) {
+    text += QLatin1Char('\n') + time_display_.RecordText(times[static_cast<std::size_t>(record - 1)]);
   }
   return text;
 }

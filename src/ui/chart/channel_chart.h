@@ -8,11 +8,14 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "decoding/telemetry_record.h"
+#include "exports/limits.h"
 #include "ui/chart/range_statistics.h"
+#include "ui/chart/series_model.h"
 #include "ui/common/time_display.h"
 #include "ui/chart/time_line.h"
 
@@ -26,19 +29,12 @@ class QValueAxis;
 
 namespace oribi2::ui {
 
+class ChartLimitsLayer;
 class LineLayer;
 
-// Points to draw for `values` (point i at x = i + 1) on a plot `columns` pixels wide: all of
-// them when they are few, else for every column its first, lowest, highest and last point in
-// record order, so every peak and dip still shows.
-QList<QPointF> ReducePoints(const std::vector<double>& values, int columns);
-// The same for the values at indexes `begin` to `end` - 1 only.
-QList<QPointF> ReducePoints(const std::vector<double>& values, std::int64_t begin, std::int64_t end,
-                            int columns);
-
-// The chart of one channel over the records of a batch: one line series whose point i is the
-// value of record i. It keeps the full data, one copy of the values, and draws the records in
-// its visible range: the wheel zooms around the pointer, a drag with the left button zooms to
+// The chart of one channel over the records of a batch, point i the value of record i, drawn
+// from its series model: the line of the records in its visible range, reduced to what the
+// plot's pixels can show. It keeps one copy of the values.// The wheel zooms around the pointer, a drag with the left button zooms to
 // the band it draws, a drag with the middle button (or Shift and the left) pans, a double click
 // or Home shows the whole batch. A click names the nearest record; a thin line marks the
 // record on show, or a mark at the plot's edge the side where it lies outside the range. Other
@@ -48,12 +44,13 @@ class ChannelChart : public QChartView {
 
  public:
   explicit ChannelChart(QWidget* parent = nullptr);
+  ~ChannelChart() override;
 
   // Replaces the whole chart and shows all of it; `values[i - 1]` is the value of row i.
   void SetRows(std::vector<double> values);
   // The time of each row, `times[i - 1]` that of row i: for the readout and the time axis.
   // Set before the rows they belong to.
-  void SetTimes(std::vector<RecordTime> times);
+  void SetTimes(std::vector<RecordTime> times) { model_.SetTimes(std::move(times)); }
   // How times are written (zone shown); redraws.
   void SetTimeDisplay(const TimeDisplay& display);
   const TimeDisplay& Times() const { return time_display_; }
@@ -62,10 +59,11 @@ class ChannelChart : public QChartView {
   // records with a reception stamp are drawn, in time order, and a gap much longer than the
   // usual interval between beacons breaks the line; the axis title says how many records were
   // left out. Switching shows the whole batch.
-  enum class Axis { kRecord, kTime };
+  using Axis = SeriesModel::Axis;
   void SetAxis(Axis axis);
-  Axis HorizontalAxis() const { return axis_; }
-  const TimeLine& Line() const { return line_; }
+  Axis HorizontalAxis() const { return model_.HorizontalAxis(); }
+  const TimeLine& Line() const { return model_.Line(); }
+  const SeriesModel& Model() const { return model_; }
   // The time axis's labels and title as last drawn (empty on the record axis).
   const std::vector<QString>& TimeLabels() const { return time_labels_; }
   QString TimeAxisTitle() const;
@@ -74,10 +72,11 @@ class ChannelChart : public QChartView {
   // are then named with their units above the plot. Removing it leaves the chart as before.
   void SetSecondRows(std::vector<double> values, const QString& caption, const QString& unit);
   void RemoveSecond();
-  bool HasSecond() const { return has_second_; }
+  bool HasSecond() const { return model_.HasSecond(); }
   const QString& SecondCaption() const { return second_caption_; }
+  // The lines drawn: the first channel's and the second's.
+  LineLayer* FirstLayer() const { return first_layer_; }
   LineLayer* SecondLayer() const { return second_layer_; }
-  LineLayer* TimeLayer() const { return time_layer_; }
   QStringList SecondValueLabels() const;
 
   // Statistics of each charted channel (0: the first, 1: the second) over the records in
@@ -91,9 +90,9 @@ class ChannelChart : public QChartView {
                   const std::vector<double>& second_values);
   void SetDecimalSeparator(char separator) { separator_ = separator; }
 
-  std::int64_t RowCount() const { return static_cast<std::int64_t>(values_.size()); }
+  std::int64_t RowCount() const { return model_.RowCount(); }
   // Row i, 1 <= i <= RowCount(): its value, the value as general number text, its label.
-  double Value(std::int64_t i) const { return values_[static_cast<std::size_t>(i - 1)]; }
+  double Value(std::int64_t i) const { return model_.Value(i); }
   QString Data(std::int64_t i) const;
   QString RowLabel(std::int64_t i) const { return QString::number(i); }
 
@@ -139,8 +138,15 @@ class ChannelChart : public QChartView {
   // title, drawn into `target` of `painter`.
   void PaintPicture(QPainter& painter, const QRectF& target);
 
+  // The channel's limits drawn over the chart (null: none), for channel `ch` charted now.
+  void ShowLimits(const Limits* limits, int ch);
+  const ChartLimitsLayer& LimitsLayer() const { return *limits_layer_; }
+
+  // A series without points that ties the axes to the plot: for mapping values to places.
   QLineSeries* Series() const { return series_; }
+  // The first channel's points drawn, in order.
   qsizetype DrawnPointCount() const;
+  QList<QPointF> DrawnPoints() const;
   // The value axis's labels, bottom to top: general number texts of round values.
   QStringList ValueLabels() const;
 
@@ -148,6 +154,8 @@ class ChannelChart : public QChartView {
   // A click without a drag, on the plot: the record nearest to it. The second click of a double
   // click names the record marked before the first again.
   void RecordClicked(std::int64_t record);
+  // The lines were drawn again: another range, width or data.
+  void Redrawn();
 
  protected:
   bool viewportEvent(QEvent* event) override;
@@ -171,35 +179,26 @@ class ChannelChart : public QChartView {
   // Round values over [low, high], each labelled with its general number text.
   void SetValueAxis(double low, double high);
   void SetValueAxis(QCategoryAxis* axis, double low, double high);
-  void RedrawRecords();
-  void RedrawTime();
-  void RedrawSecond();
+  // The line `which` (0: first, 1: second) reduced for the range shown, and its value axis.
+  void RedrawLine(int which);
+  int Columns() const;
+  // The second channel's axis and line leave the chart.
+  void HideSecond();
   void PlaceLayers();
   void ShowStatistics();
   void SetTimeTicks();
-  // The view's records as indexes into the values the axis draws: [first, end).
-  std::pair<std::int64_t, std::int64_t> InView() const;
-  // The x of the record `record` on the axis shown; NaN when the time axis leaves it out.
-  double XOfRecord(std::int64_t record) const;
+  // The view's places on the axis shown: [first, end).
+  std::pair<std::int64_t, std::int64_t> InView() const { return model_.InView(view_low_, view_high_); }
 
-  std::vector<double> values_;
-  std::vector<RecordTime> times_;
+  SeriesModel model_;
   TimeDisplay time_display_;
-  Axis axis_ = Axis::kRecord;
-  TimeLine line_;
-  // The values in time order, for the time axis.
-  std::vector<double> time_values_;
-  std::vector<double> second_time_values_;
-  // Statistics of the values as the axis shown orders them: first and second channel.
-  std::array<RangeStatistics, 2> statistics_;
-  std::vector<double> second_values_;
-  bool has_second_ = false;
   QString second_caption_;
   QString second_unit_;
   QCategoryAxis* time_axis_;
   QCategoryAxis* axis_y2_;
-  LineLayer* time_layer_ = nullptr;
+  LineLayer* first_layer_ = nullptr;
   LineLayer* second_layer_ = nullptr;
+  std::unique_ptr<ChartLimitsLayer> limits_layer_;
   std::array<QGraphicsSimpleTextItem*, 2> statistics_items_{};
   std::vector<QString> time_labels_;
   QString time_title_;

@@ -13,7 +13,6 @@
 #include "exports/batch_logs.h"
 #include "exports/text_file_writer.h"
 #include "ui/chart/channel_chart.h"
-#include "ui/open/open_command.h"
 #include "ui/common/qt_paths.h"
 
 namespace oribi2::ui {
@@ -74,10 +73,10 @@ void ChartCommands::SaveChart(Format format) {
   if (save_dialog_ == nullptr) return;
   const bool png = format == Format::kPng;
   // Beside the log decoded last, named after the channel.
-  const QString folder = open_.CurrentFile().isEmpty()
+  const QString folder = model_.CurrentFile().isEmpty()
                              ? QDir::currentPath()
-                             : QFileInfo(open_.CurrentFile()).absolutePath();
-  const QString caption = window_.Chart().Caption().trimmed();
+                             : QFileInfo(model_.CurrentFile()).absolutePath();
+  const QString caption = chart_.Caption().trimmed();
   const QString name = caption.isEmpty() ? QStringLiteral("chart") : caption;
   const QString path = save_dialog_->ChooseSavePath(
       {png ? QStringLiteral("Save Chart as PNG") : QStringLiteral("Save Chart as SVG"),
@@ -88,15 +87,15 @@ void ChartCommands::SaveChart(Format format) {
 }
 
 void ChartCommands::SaveChartTo(const QString& path, Format format) {
-  const BatchLogs& logs = decoder_.Logs();
-  const WriteResult result = format == Format::kPng ? WriteChartPng(window_.Chart(), path, logs)
-                                                    : WriteChartSvg(window_.Chart(), path, logs);
-  window_.ShowStatus(WriteResultText(result));
+  const BatchLogs& logs = model_.Decoder().Logs();
+  const WriteResult result = format == Format::kPng ? WriteChartPng(chart_, path, logs)
+                                                    : WriteChartSvg(chart_, path, logs);
+  model_.ShowStatus(WriteResultText(result));
 }
 
 void ChartCommands::CopyChart() {
-  QApplication::clipboard()->setImage(ChartImage(window_.Chart(), 1.0));
-  window_.ShowStatus(QStringLiteral("Chart copied"));
+  QApplication::clipboard()->setImage(ChartImage(chart_, 1.0));
+  model_.ShowStatus(QStringLiteral("Chart copied"));
 }
 
 }  // namespace oribi2::ui

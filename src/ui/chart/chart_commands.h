@@ -6,14 +6,12 @@
 
 #include "exports/batch_logs.h"
 #include "exports/write_result.h"
-#include "batch/log_decoder.h"
-#include "ui/open/file_commands.h"
-#include "ui/common/window_view.h"
+#include "ui/common/batch_model.h"
+#include "ui/common/save_dialog.h"
 
 namespace oribi2::ui {
 
 class ChannelChart;
-class OpenCommand;
 
 // The chart as on screen at `scale` times its pixel size, with its caption and unit.
 QImage ChartImage(ChannelChart& chart, double scale);
@@ -28,11 +26,10 @@ class ChartCommands {
  public:
   enum class Format { kPng, kSvg };
 
-  // Pictures are proposed beside the log `open` decoded last. `save_dialog` must outlive the
-  // commands, or be replaced before it goes.
-  ChartCommands(WindowView& window, const LogDecoder& decoder, const OpenCommand& open,
-                SaveDialog* save_dialog = nullptr)
-      : window_(window), decoder_(decoder), open_(open), save_dialog_(save_dialog) {}
+  // Pictures are proposed beside the log decoded last. `chart` and `save_dialog` must outlive
+  // the commands, or the dialog be replaced before it goes.
+  ChartCommands(BatchModel& model, ChannelChart& chart, SaveDialog* save_dialog = nullptr)
+      : model_(model), chart_(chart), save_dialog_(save_dialog) {}
   void SetSaveDialog(SaveDialog* dialog) { save_dialog_ = dialog; }
 
   void SaveChart(Format format);
@@ -40,9 +37,8 @@ class ChartCommands {
   void CopyChart();
 
  private:
-  WindowView& window_;
-  const LogDecoder& decoder_;
-  const OpenCommand& open_;
+  BatchModel& model_;
+  ChannelChart& chart_;
   SaveDialog* save_dialog_;
 };
 

@@ -59,17 +59,14 @@ ChartLimitsLayer::ChartLimitsLayer(ChannelChart& chart) : chart_(chart) {
   attach(red_marks_);
   FollowAxis();
 
-  // The chart replaces its points whenever its range or width changes, and empties them when
-  // it draws over time; the horizontal axis's range follows.
-  connect(chart_.Series(), &QXYSeries::pointsReplaced, this, &ChartLimitsLayer::Refresh);
-  connect(chart_.Series(), &QXYSeries::pointsRemoved, this, &ChartLimitsLayer::Refresh);
+  // The chart draws its line again whenever its range, width, axis or data change.
+  connect(&chart_, &ChannelChart::Redrawn, this, &ChartLimitsLayer::Refresh);
 }
 
 void ChartLimitsLayer::FollowAxis() {
   auto* axis =
       qobject_cast<QValueAxis*>(chart_.chart()->axes(Qt::Horizontal, chart_.Series()).value(0));
   if (axis == axis_x_) return;
-  if (axis_x_ != nullptr) disconnect(axis_x_, nullptr, this, nullptr);
   std::vector<QXYSeries*> own(lines_.begin(), lines_.end());
   own.push_back(yellow_marks_);
   own.push_back(red_marks_);
@@ -80,9 +77,6 @@ void ChartLimitsLayer::FollowAxis() {
     if (axis != nullptr) series->attachAxis(axis);
   }
   axis_x_ = axis;
-  if (axis_x_ != nullptr) {
-    connect(axis_x_, &QValueAxis::rangeChanged, this, &ChartLimitsLayer::Refresh);
-  }
 }
 
 void ChartLimitsLayer::Refresh() {
@@ -125,17 +119,10 @@ void ChartLimitsLayer::PlaceLines() {
 void ChartLimitsLayer::MarkPoints() {
   QList<QPointF> yellow;
   QList<QPointF> red;
-  const auto judge = [&](const QPointF& p) {
-    const LimitLevel level = limits_->Level(ch_, p.y());
-    if (level == LimitLevel::kYellow) yellow.append(p);
-    if (level == LimitLevel::kRed) red.append(p);
-  };
-  if (limits_ != nullptr && chart_.HorizontalAxis() == ChannelChart::Axis::kTime) {
-    for (const QPolygonF& run : chart_.TimeLayer()->Runs().runs) {
-      for (const QPointF& p : run) judge(p);
-    }
-  } else if (limits_ != nullptr) {
-    for (const QPointF& p : chart_.Series()->points()) judge(p);
+  if (limits_ != nullptr) {
+    const LimitMarks marks = MarkLimits(chart_.FirstLayer()->Runs(), *limits_, ch_);
+    for (const PlotPoint& p : marks.yellow) yellow.append(QPointF(p.x, p.y));
+    for (const PlotPoint& p : marks.red) red.append(QPointF(p.x, p.y));
   }
   yellow_marks_->replace(yellow);
   red_marks_->replace(red);

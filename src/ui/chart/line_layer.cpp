@@ -2,6 +2,7 @@
 #include "ui/chart/line_layer.h"
 
 #include <QPainter>
+#include <QPolygonF>
 #include <utility>
 
 namespace oribi2::ui {
@@ -28,12 +29,18 @@ void LineLayer::SetFrame(const QRectF& plot, double x_low, double x_high, double
   update();
 }
 
-QPointF LineLayer::Map(const QPointF& value) const {
+void LineLayer::SetPointsVisible(bool visible) {
+  if (visible == points_visible_) return;
+  points_visible_ = visible;
+  update();
+}
+
+QPointF LineLayer::Map(const PlotPoint& value) const {
   const double x_span = x_high_ - x_low_;
   const double y_span = y_high_ - y_low_;
-  return QPointF(plot_.left() + (x_span > 0 ? (value.x() - x_low_) / x_span : 0.5) * plot_.width(),
+  return QPointF(plot_.left() + (x_span > 0 ? (value.x - x_low_) / x_span : 0.5) * plot_.width(),
                  plot_.bottom() -
-                     (y_span > 0 ? (value.y() - y_low_) / y_span : 0.5) * plot_.height());
+                     (y_span > 0 ? (value.y - y_low_) / y_span : 0.5) * plot_.height());
 }
 
 void LineLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
@@ -43,9 +50,9 @@ void LineLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
   painter->setRenderHint(QPainter::Antialiasing);
   painter->setPen(pen_);
   QPolygonF mapped;
-  for (const QPolygonF& run : runs_.runs) {
-    mapped.resize(run.size());
-    for (qsizetype i = 0; i < run.size(); ++i) mapped[i] = Map(run[i]);
+  for (const std::vector<PlotPoint>& run : runs_.runs) {
+    mapped.resize(static_cast<qsizetype>(run.size()));
+    for (std::size_t i = 0; i < run.size(); ++i) mapped[static_cast<qsizetype>(i)] = Map(run[i]);
     if (mapped.size() == 1) {
       // A run of one point is a dot, not nothing.
       painter->setBrush(pen_.color());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -9,9 +10,7 @@
 #include <optional>
 
 #include "exports/limits.h"
-#include "batch/log_decoder.h"
-#include "ui/chart/chart_limits_layer.h"
-#include "ui/panel/value_mark.h"
+#include "ui/common/batch_model.h"
 #include "ui/common/window_view.h"
 
 class QWidget;
@@ -37,17 +36,15 @@ class QtLimitsDialog : public LimitsDialog {
 };
 
 // The limits in use and what the batch did against them: File > "Load Limits…" (the file is
-// remembered across starts), the marks of the record on show, the chart's limit lines and
-// marked points, the per-channel count of records outside their limits in the status line's
-// tooltip, and at once, for each new record of live reception, a value beyond a red limit
-// named in the status line while the window asks for attention.
-class LimitsMonitor : public DecodeRunListener {
+// remembered across starts) puts them into the model, where the panel's marks and the chart's
+// limit lines follow them; the per-channel count of records outside their limits goes to the
+// status line's tooltip, and at once, for each new record of live reception, a value beyond a
+// red limit is named in the status line while the window asks for attention.
+class LimitsMonitor : public QObject {
  public:
   // `dialog` must outlive the monitor, or be replaced before it goes.
-  LimitsMonitor(WindowView& window, const LogDecoder& decoder, LimitsDialog* dialog);
+  LimitsMonitor(BatchModel& model, WindowView& window, LimitsDialog* dialog);
   void SetDialog(LimitsDialog* dialog) { dialog_ = dialog; }
-  // Called when the limits in use change: the record on show is shown again.
-  void SetChangedCallback(std::function<void()> changed) { changed_ = std::move(changed); }
 
   // File > "Load Limits…".
   void LoadLimits();
@@ -60,14 +57,8 @@ class LimitsMonitor : public DecodeRunListener {
   void ClearLimits();
 
   // Null while no limits are loaded.
-  const Limits* Active() const { return limits_ ? &*limits_ : nullptr; }
+  const Limits* Active() const { return model_.ActiveLimits(); }
   const QString& File() const { return file_; }
-
-  // The marks of `record`'s values, for the panel.
-  std::array<ValueMark, kChannelCount> MarksFor(const TelemetryRecord& record) const;
-  // The chart now shows channel `ch`.
-  void ChartChannel(int ch);
-  const ChartLimitsLayer& ChartLayer() const { return chart_layer_; }
 
   // Live reception appended record `n` (records come in order; a smaller number than before
   // starts a new batch). It is judged at once.
@@ -78,33 +69,21 @@ class LimitsMonitor : public DecodeRunListener {
   // outside its limits.
   QString Summary() const;
 
-  void RunStarted() override;
-  void FrameDone() override {}
-  void RunFinished(std::int64_t record_count) override;
-
  private:
   // Judges the records not judged yet, up to `last`; the last of them with a value beyond a
   // red limit, or 0.
   std::int64_t JudgeNewRecords(std::int64_t last);
   // The limits in use changed: everything judged again and shown again.
-  void Changed();
+  void Changed(std::optional<Limits> limits);
+  void OnRunFinished(std::int64_t record_count);
 
+  BatchModel& model_;
   WindowView& window_;
-  const LogDecoder& decoder_;
   LimitsDialog* dialog_;
-  std::optional<Limits> limits_;
   QString file_;
   LimitTally tally_;
   // Records 1 to judged_ are in the tally.
   std::int64_t judged_ = 0;
-  int chart_channel_ = -1;
-  ChartLimitsLayer chart_layer_;
-  std::function<void()> changed_;
 };
-
-// "Record 57 beyond a red limit: Radio Temp 30.50 C (red high 30)": the status text for a
-// record with values beyond red limits; empty when it has none.
-QString RedLimitText(const Limits& limits, const TelemetryRecord& record, std::int64_t n,
-                     char separator);
 
 }  // namespace oribi2::ui

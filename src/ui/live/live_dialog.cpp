@@ -16,7 +16,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "ui/open/open_history.h"
+#include "ui/common/open_history.h"
 #include "ui/common/qt_paths.h"
 
 namespace oribi2::ui {

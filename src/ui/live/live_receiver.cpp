@@ -9,10 +9,8 @@
 #include <span>
 
 #include "exports/telemetry_table.h"
-#include "ui/open/file_commands.h"
-#include "ui/open/open_command.h"
+#include "ui/common/save_dialog.h"
 #include "ui/common/qt_paths.h"
-#include "ui/panel/record_view.h"
 
 namespace oribi2::ui {
 
@@ -30,28 +28,17 @@ QString Elapsed(qint64 ms) {
 
 }  // namespace
 
-LiveReceiver::LiveReceiver(WindowView& window, LogDecoder& decoder, RecordView& view,
-                           OpenCommand& open, const FileCommands& files, LiveQuestion* question)
-    : window_(window),
-      decoder_(decoder),
-      view_(view),
-      open_(open),
-      files_(files),
-      question_(question) {
+LiveReceiver::LiveReceiver(BatchModel& model, LogDecoder& decoder, LiveQuestion* question)
+    : model_(model), decoder_(decoder), question_(question) {
   tick_.setInterval(kChartIntervalMs);
   connect(&tick_, &QTimer::timeout, this, &LiveReceiver::OnTick);
 }
 
 LiveReceiver::~LiveReceiver() = default;
 
-QString LiveReceiver::BatchBlocker() const {
-  return session_ ? QStringLiteral("Receiving live: Open is not available until Stop Receiving")
-                  : QString();
-}
-
 void LiveReceiver::ReceiveLive() {
   if (session_) {
-    window_.ShowStatus(QStringLiteral("Receiving live already: Stop Receiving first"));
+    model_.ShowStatus(QStringLiteral("Receiving live already: Stop Receiving first"));
     return;
   }
   if (question_ == nullptr) return;
@@ -60,16 +47,16 @@ void LiveReceiver::ReceiveLive() {
 
 void LiveReceiver::Start(const LiveChoice& choice) {
   if (session_) {
-    window_.ShowStatus(QStringLiteral("Receiving live already: Stop Receiving first"));
+    model_.ShowStatus(QStringLiteral("Receiving live already: Stop Receiving first"));
     return;
   }
-  if (open_.BatchRunning()) {
-    window_.ShowStatus(
+  if (model_.Busy() == BatchModel::Activity::kDecoding) {
+    model_.ShowStatus(
         QStringLiteral("A batch is being decoded: Receive Live is not available until it ends"));
     return;
   }
-  if (files_.Writing()) {
-    window_.ShowStatus(QStringLiteral(
+  if (Writing()) {
+    model_.ShowStatus(QStringLiteral(
         "A table is being written: Receive Live is not available until it is written"));
     return;
   }
@@ -87,14 +74,13 @@ void LiveReceiver::Start(const LiveChoice& choice) {
   }
 
   // A new batch, as Open starts one.
-  window_.ShowChannelNames();
-  window_.ClearValues();
   decoder_.StartBatch();
+  model_.StartBatch();
   session_ = std::make_unique<LiveSession>(decoder_.LiveDecoder(), decoder_.LiveOrigins(), options);
   const std::filesystem::path file = session_->RecordsFile();
   decoder_.SetBatchLogs({file});
-  open_.SetCurrentFile(QDir::toNativeSeparators(ToQString(file)));
-  view_.RunFinished(0);
+  model_.SetCurrentFile(QDir::toNativeSeparators(ToQString(file)));
+  model_.Refresh(0);
   shown_last_ = 0;
   last_beacon_ = 0;
   chart_behind_ = false;
@@ -116,14 +102,14 @@ void LiveReceiver::Start(const LiveChoice& choice) {
   own_status_.clear();
   since_status_.start();
   tick_.start();
+  model_.SetBusy(BatchModel::Activity::kReceiving);
   emit ReceivingChanged(true);
   ShowLiveStatus(true);
   link_->Start();
 }
 
 void LiveReceiver::OnBytes(const QByteArray& bytes) {
-  // A table is being written from the records on another thread: they must not grow meanwhile.
-  if (files_.Writing() || !held_.empty()) {
+  if (Writing() || !held_.empty()) {
     held_.emplace_back(bytes);
     return;
   }
@@ -131,7 +117,7 @@ void LiveReceiver::OnBytes(const QByteArray& bytes) {
 }
 
 void LiveReceiver::OnState(const SourceEvent& event) {
-  if (files_.Writing() || !held_.empty()) {
+  if (Writing() || !held_.empty()) {
     held_.emplace_back(event);
     return;
   }
@@ -215,30 +201,24 @@ void LiveReceiver::ShowNewRecords() {
   const std::int64_t count = decoder_.RecordCount();
   const int last = count > INT_MAX ? INT_MAX : static_cast<int>(count);
   // Following while the scroll bar stands at the last record.
-  const bool following = shown_last_ < 1 || window_.RecordPosition() >= shown_last_;
-  window_.SetRecordRange(1, last);
+  const bool following = shown_last_ < 1 || model_.Position() >= shown_last_;
+  model_.SetRange(1, last);
   const std::int64_t first_new = shown_last_ + 1;
   shown_last_ = last;
   if (following) {
-    if (window_.RecordPosition() != last) {
-      window_.SetRecordPosition(last);
-    } else {
-      view_.OnRecordPositionChanged();
-    }
+    model_.SetPosition(last);
     emit NewestShown(count);
-  } else {
-    window_.ShowRecordPosition(window_.RecordPosition(), count);
   }
   chart_behind_ = true;
-  if (first_new <= count) emit RecordsArrived(first_new, count);
+  if (first_new <= count) model_.RecordsArrive(first_new, count);
 }
 
 void LiveReceiver::OnTick() {
   if (!session_) return;
-  if (!held_.empty() && !files_.Writing()) ReleaseHeld();
+  if (!held_.empty() && !Writing()) ReleaseHeld();
   if (chart_behind_) {
     chart_behind_ = false;
-    window_.ExtendChart();
+    model_.ChartNewRecords();
   }
   session_->Tick();
   TakeSessionEvents();
@@ -259,7 +239,7 @@ QString LiveReceiver::LiveStatusText() const {
 
 void LiveReceiver::ShowLiveStatus(bool now) {
   if (!now && !status_behind_) return;
-  if (!own_status_.isEmpty() && window_.StatusText() != own_status_) {
+  if (!own_status_.isEmpty() && model_.StatusText() != own_status_) {
     // Another command's outcome stays a while.
     if (!since_foreign_.isValid()) since_foreign_.start();
     if (since_foreign_.elapsed() < kForeignStatusMs) return;
@@ -268,7 +248,7 @@ void LiveReceiver::ShowLiveStatus(bool now) {
   status_behind_ = false;
   since_status_.start();
   own_status_ = LiveStatusText();
-  window_.ShowStatus(own_status_, Details());
+  model_.ShowStatus(own_status_, Details());
 }
 
 void LiveReceiver::Note(const QString& line) {
@@ -277,11 +257,11 @@ void LiveReceiver::Note(const QString& line) {
 
 bool LiveReceiver::Stop() {
   if (!session_) {
-    window_.ShowStatus(QStringLiteral("Not receiving: nothing to stop"));
+    model_.ShowStatus(QStringLiteral("Not receiving: nothing to stop"));
     return true;
   }
-  if (files_.Writing()) {
-    window_.ShowStatus(QStringLiteral(
+  if (Writing()) {
+    model_.ShowStatus(QStringLiteral(
         "A table is being written: Stop Receiving is available once it is written"));
     return false;
   }
@@ -294,7 +274,7 @@ bool LiveReceiver::Stop() {
   session_->Stop();
   TakeSessionEvents();
   tick_.stop();
-  window_.ExtendChart();
+  model_.ChartNewRecords();
   chart_behind_ = false;
   Note(QStringLiteral("stopped"));
 
@@ -326,14 +306,15 @@ bool LiveReceiver::Stop() {
   }
   if (have_file) {
     const QString shown = QDir::toNativeSeparators(ToQString(file));
-    open_.SetQueue({shown});
+    model_.SetQueue({shown});
     history_.Remember({shown});
   }
   Note(summary);
   if (!outcome.isEmpty()) Note(outcome);
   session_.reset();
   own_status_ = outcome.isEmpty() ? summary : outcome;
-  window_.ShowStatus(own_status_, Details());
+  model_.ShowStatus(own_status_, Details());
+  model_.SetBusy(BatchModel::Activity::kIdle);
   emit ReceivingChanged(false);
   return true;
 }

@@ -16,14 +16,10 @@
 #include "batch/log_decoder.h"
 #include "ui/live/live_dialog.h"
 #include "ui/live/live_link.h"
-#include "ui/open/open_history.h"
-#include "ui/common/window_view.h"
+#include "ui/common/batch_model.h"
+#include "ui/common/open_history.h"
 
 namespace oribi2::ui {
-
-class FileCommands;
-class OpenCommand;
-class RecordView;
 
 // File > "Receive Live…" and "Stop Receiving": a live session in the window. It starts a new
 // batch as Open does; each beacon becomes a record at once and the panel follows the newest
@@ -41,8 +37,7 @@ class LiveReceiver : public QObject {
   static constexpr int kForeignStatusMs = 5000;
 
   // `question` must outlive the receiver, or be replaced before it goes.
-  LiveReceiver(WindowView& window, LogDecoder& decoder, RecordView& view, OpenCommand& open,
-               const FileCommands& files, LiveQuestion* question);
+  LiveReceiver(BatchModel& model, LogDecoder& decoder, LiveQuestion* question);
   ~LiveReceiver() override;
   void SetQuestion(LiveQuestion* question) { question_ = question; }
 
@@ -54,8 +49,6 @@ class LiveReceiver : public QObject {
   bool Stop();
 
   bool Receiving() const { return session_ != nullptr; }
-  // Why no batch may start now, or empty: for OpenCommand::SetBatchBlocker.
-  QString BatchBlocker() const;
   // The session's events, one a line: the status line's tooltip.
   QString Details() const { return details_.join(QLatin1Char('\n')); }
   const LiveSession* Session() const { return session_.get(); }
@@ -64,8 +57,6 @@ class LiveReceiver : public QObject {
   void ReceivingChanged(bool receiving);
   // The panel shows the newest record, `record`, which has just arrived.
   void NewestShown(std::int64_t record);
-  // Records `first` to `last` have just arrived, each told once.
-  void RecordsArrived(std::int64_t first, std::int64_t last);
 
  private:
   using Held = std::variant<QByteArray, SourceEvent>;
@@ -83,11 +74,11 @@ class LiveReceiver : public QObject {
   QString LiveStatusText() const;
   void Note(const QString& line);
 
-  WindowView& window_;
+  // A table is being written from the records on another thread: they must not grow meanwhile.
+  bool Writing() const { return model_.Busy() == BatchModel::Activity::kWriting; }
+
+  BatchModel& model_;
   LogDecoder& decoder_;
-  RecordView& view_;
-  OpenCommand& open_;
-  const FileCommands& files_;
   LiveQuestion* question_;
   OpenHistory history_;
 

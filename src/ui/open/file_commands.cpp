@@ -3,8 +3,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFileDialog>
-#include <QRegularExpression>
 #include <optional>
 #include <thread>
 
@@ -12,7 +10,6 @@
 #include "exports/mag_table.h"
 #include "exports/output_path.h"
 #include "exports/tlm_report.h"
-#include "ui/open/open_command.h"
 #include "ui/common/qt_paths.h"
 
 namespace oribi2::ui {
@@ -22,76 +19,66 @@ const QString kNoInputFile = QStringLiteral("no input file");
 
 }  // namespace
 
-QString WriteResultText(const WriteResult& result) {
-  return result.ok() ? ShownName(result.path) + QStringLiteral(" written")
-                     : ShownName(result.path) + QStringLiteral(": not written: ") +
-                           ToQString(result.error.message());
-}
-
-QString FileCommands::BatchBlocker() const {
-  return writing_ ? QStringLiteral(
-                        "A table is being written: Open is not available until it is "
-                        "written")
-                  : QString();
-}
-
 bool FileCommands::RefusedWhileWriting() {
-  if (!writing_) return false;
-  window_.ShowStatus(QStringLiteral("A table is being written: wait until it is written"));
+  if (model_.Busy() != BatchModel::Activity::kWriting) return false;
+  model_.ShowStatus(QStringLiteral("A table is being written: wait until it is written"));
   return true;
 }
 
 void FileCommands::WriteReportFile() {
-  if (open_.CurrentFile().isEmpty()) {
-    window_.ShowStatus(kNoInputFile);
+  if (model_.CurrentFile().isEmpty()) {
+    model_.ShowStatus(kNoInputFile);
     return;
   }
   // The report shows what the panel shows.
   PanelRows rows;
   for (int ch = 0; ch < kReportChannels; ++ch)
     rows[static_cast<std::size_t>(ch)] = window_.RowText(ch);
-  const WriteResult report = WriteTlmReport(ToPath(open_.CurrentFile()), rows, decoder_.Logs());
-  window_.ShowStatus(WriteResultText(report));
+  const WriteResult report = WriteTlmReport(ToPath(model_.CurrentFile()), rows, model_.Decoder().Logs());
+  model_.ShowStatus(WriteResultText(report));
 }
 
 void FileCommands::WriteMagTableFile() {
-  if (open_.CurrentFile().isEmpty()) {
-    window_.ShowStatus(kNoInputFile);
+  if (model_.CurrentFile().isEmpty()) {
+    model_.ShowStatus(kNoInputFile);
     return;
   }
   if (RefusedWhileWriting()) return;
-  const std::filesystem::path current = ToPath(open_.CurrentFile());
+  const std::filesystem::path current = ToPath(model_.CurrentFile());
   WriteAside(DerivedOutputPath(current, kMagSuffix), [this, current] {
-    return WriteMagTable(current, decoder_.Store(), decoder_.RecordCount(), decoder_.Time(),
-                         decoder_.DecimalSeparator(), decoder_.Logs());
+    const LogDecoder& decoder = model_.Decoder();
+    return WriteMagTable(current, decoder.Store(), decoder.RecordCount(), decoder.Time(),
+                         decoder.DecimalSeparator(), decoder.Logs());
   });
 }
 
 void FileCommands::WriteAnalysisTableFile() {
-  if (open_.CurrentFile().isEmpty()) {
-    window_.ShowStatus(kNoInputFile);
+  if (model_.CurrentFile().isEmpty()) {
+    model_.ShowStatus(kNoInputFile);
     return;
   }
   if (save_dialog_ == nullptr || RefusedWhileWriting()) return;
   const QString chosen = save_dialog_->ChooseSavePath(
       {QStringLiteral("Write Analysis Table"),
-       ToQString(DerivedOutputPath(ToPath(open_.CurrentFile()), kAnalysisSuffix)),
+       ToQString(DerivedOutputPath(ToPath(model_.CurrentFile()), kAnalysisSuffix)),
        QStringLiteral("CSV Files (*.csv)")});
   if (chosen.isEmpty()) return;
   const std::filesystem::path path = ToPath(chosen);
   // A copy: other limits may be loaded while the table is written.
   std::optional<Limits> limits;
-  if (const Limits* active = limits_ ? limits_() : nullptr) limits = *active;
+  if (const Limits* active = model_.ActiveLimits()) limits = *active;
   WriteAside(path, [this, path, &limits] {
-    return WriteAnalysisTable(path, decoder_.Store(), decoder_.RecordCount(), decoder_.Origins(),
-                              /*dedupe=*/false, decoder_.Logs(), limits ? &*limits : nullptr);
+    const LogDecoder& decoder = model_.Decoder();
+    return WriteAnalysisTable(path, decoder.Store(), decoder.RecordCount(), decoder.Origins(),
+                              /*dedupe=*/false, decoder.Logs(), limits ? &*limits : nullptr);
   });
 }
 
 void FileCommands::WriteAside(const std::filesystem::path& path,
                               const std::function<WriteResult()>& write) {
-  writing_ = true;
-  window_.ShowStatus(QStringLiteral("Writing %1\u2026").arg(ShownName(path)));
+  const BatchModel::Activity before = model_.Busy();
+  model_.SetBusy(BatchModel::Activity::kWriting);
+  model_.ShowStatus(QStringLiteral("Writing %1\u2026").arg(ShownName(path)));
   QApplication::setOverrideCursor(Qt::BusyCursor);
   WriteResult result;
   QEventLoop loop;
@@ -105,22 +92,8 @@ void FileCommands::WriteAside(const std::filesystem::path& path,
   // The program may be ending: the file is still written whole before it goes.
   worker.join();
   QApplication::restoreOverrideCursor();
-  writing_ = false;
-  window_.ShowStatus(WriteResultText(result));
-}
-
-QString QtSaveDialog::ChooseSavePath(const SaveQuestion& question) {
-  QFileDialog dialog(parent_, question.title);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters({question.filter, QStringLiteral("All Files (*)")});
-  const QRegularExpressionMatch suffix =
-      QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(question.filter);
-  if (suffix.hasMatch()) dialog.setDefaultSuffix(suffix.captured(1));
-  dialog.selectFile(question.proposed);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front();
+  model_.SetBusy(before);
+  model_.ShowStatus(WriteResultText(result));
 }
 
 }  // namespace oribi2::ui

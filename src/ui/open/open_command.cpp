@@ -167,8 +167,9 @@ FileChoice QtFileDialog::Choose() {
   return ChoiceFromPaths(dialog.ChosenNames());
 }
 
-OpenCommand::OpenCommand(WindowView& window, LogDecoder& decoder, FileDialog* dialog)
-    : window_(window), decoder_(decoder), dialog_(dialog) {}
+OpenCommand::OpenCommand(BatchModel& model, WindowView& window, LogDecoder& decoder,
+                         FileDialog* dialog)
+    : model_(model), window_(window), decoder_(decoder), dialog_(dialog) {}
 
 void OpenCommand::OpenLogs() {
   StartBatch([this] {
@@ -198,36 +199,47 @@ void OpenCommand::OpenPaths(const QStringList& paths) {
   // dialog's alone.
   StartBatch([this, &paths] {
     if (paths.isEmpty()) return true;
-    queue_.clear();
+    QStringList queue;
     for (const QString& path : paths) {
-      queue_.append(QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath())));
+      queue.append(QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath())));
     }
+    model_.SetQueue(queue);
     return true;
   });
 }
 
 void OpenCommand::StartBatch(const std::function<bool()>& fill_queue) {
-  if (batch_running_) {
-    // Starting a batch inside a batch would pull the records from under the running one.
-    own_status_ = QStringLiteral("A batch is being decoded: Open is not available until it ends");
-    window_.ShowStatus(own_status_);
+  QString refused;
+  switch (model_.Busy()) {
+    case BatchModel::Activity::kIdle:
+      break;
+    case BatchModel::Activity::kDecoding:
+      // Starting a batch inside a batch would pull the records from under the running one.
+      refused = QStringLiteral("A batch is being decoded: Open is not available until it ends");
+      break;
+    case BatchModel::Activity::kWriting:
+      refused = QStringLiteral(
+          "A table is being written: Open is not available until it is written");
+      break;
+    case BatchModel::Activity::kReceiving:
+      refused = QStringLiteral("Receiving live: Open is not available until Stop Receiving");
+      break;
+  }
+  if (!refused.isEmpty()) {
+    own_status_ = refused;
+    model_.ShowStatus(own_status_);
     return;
   }
-  if (const QString blocked = blocker_ ? blocker_() : QString(); !blocked.isEmpty()) {
-    own_status_ = blocked;
-    window_.ShowStatus(own_status_);
-    return;
-  }
-  window_.ShowChannelNames();
-  window_.ClearValues();
   decoder_.StartBatch();
+  model_.StartBatch();
   if (fill_queue()) DecodeQueue();
 }
 
 void OpenCommand::FillQueue(const QString& names) {
-  queue_.clear();
+  QStringList queue;
   if (!names.contains(QChar(0))) {
-    queue_.append(names);
+    queue.append(names);
+    model_.SetQueue(queue);
     return;
   }
   const QStringList pieces = names.split(QChar(0));
@@ -235,38 +247,41 @@ void OpenCommand::FillQueue(const QString& names) {
   for (qsizetype i = 1; i < pieces.size(); ++i) {
     if (pieces[i].isEmpty()) continue;
     // One separator between folder and name, whatever the folder ends with.
-    queue_.append(folder + QDir::separator() + pieces[i]);
+    queue.append(folder + QDir::separator() + pieces[i]);
   }
+  model_.SetQueue(queue);
 }
 
 void OpenCommand::DecodeQueue() {
-  const qsizetype count = queue_.size();
+  const QStringList queue = model_.Queue();
+  const qsizetype count = queue.size();
   if (count == 0) return;
-  batch_running_ = true;
-  history_.Remember(queue_);
+  model_.SetBusy(BatchModel::Activity::kDecoding);
+  history_.Remember(queue);
   std::vector<std::filesystem::path> logs;
-  for (const QString& name : queue_) logs.push_back(ToPath(name));
+  for (const QString& name : queue) logs.push_back(ToPath(name));
   decoder_.SetBatchLogs(logs);
   log_total_ = count;
   own_status_.clear();
-  window_.ShowStatus(own_status_);
+  model_.ShowStatus(own_status_);
   std::int64_t rejected = 0;
   // One line per log and per failure, for the status line's tooltip.
   QStringList details;
   QString latest_failure;
   qsizetype decoded = 0;
   for (qsizetype k = 0; k < count && !ending_; ++k) {
-    current_file_ = queue_[k];
+    const QString& file = queue[k];
+    model_.SetCurrentFile(file);
     log_number_ = k + 1;
-    window_.ShowFileBeingDecoded(current_file_);
+    window_.ShowFileBeingDecoded(file);
     QCoreApplication::processEvents();
     if (ending_) break;
-    const bool ok = decoder_.DecodeLogFile(ToPath(current_file_));
+    const bool ok = decoder_.DecodeLogFile(ToPath(file));
     const RunReport& run = decoder_.LastRun();
     rejected += run.counts.Rejected();
     ++decoded;
     details.append(QStringLiteral("%1: %2 records, %3 frames rejected")
-                       .arg(ShownName(current_file_))
+                       .arg(ShownName(file))
                        .arg(run.counts.records_appended)
                        .arg(run.counts.Rejected()));
     for (const RunFailure& failure : run.failures) {
@@ -275,22 +290,22 @@ void OpenCommand::DecodeQueue() {
     }
     if (!ok) break;
   }
-  SetBusy(false);
-  batch_running_ = false;
+  SetBusyPointer(false);
+  model_.SetBusy(BatchModel::Activity::kIdle);
   if (ending_) return;
   // A failure stays on show, and so does what another command reported during the batch;
   // otherwise a one-line summary of the batch.
-  if (latest_failure.isEmpty() && window_.StatusText() != own_status_) return;
+  if (latest_failure.isEmpty() && model_.StatusText() != own_status_) return;
   const QString summary = QStringLiteral("%1 file(s), %2 records, %3 frames rejected")
                               .arg(decoded)
                               .arg(decoder_.RecordCount())
                               .arg(rejected);
   own_status_ = latest_failure.isEmpty() ? summary : latest_failure;
   details.prepend(summary);
-  window_.ShowStatus(own_status_, details.join(QLatin1Char('\n')));
+  model_.ShowStatus(own_status_, details.join(QLatin1Char('\n')));
 }
 
-void OpenCommand::SetBusy(bool busy) {
+void OpenCommand::SetBusyPointer(bool busy) {
   if (busy == busy_) return;
   busy_ = busy;
   // Over the whole window, its value boxes included, which have pointers of their own.
@@ -302,13 +317,13 @@ void OpenCommand::SetBusy(bool busy) {
 }
 
 void OpenCommand::RunStarted() {
-  SetBusy(true);
+  SetBusyPointer(true);
   since_events_.start();
   since_progress_.start();
 }
 
 void OpenCommand::FrameDone() {
-  if (batch_running_ && since_progress_.elapsed() >= progress_interval_ms_) {
+  if (BatchRunning() && since_progress_.elapsed() >= progress_interval_ms_) {
     ShowProgress();
     since_progress_.restart();
   }
@@ -320,12 +335,16 @@ void OpenCommand::FrameDone() {
 
 void OpenCommand::ShowProgress() {
   // What another command reported stays on show.
-  if (window_.StatusText() != own_status_) return;
+  if (model_.StatusText() != own_status_) return;
   const LogDecoder::Progress progress = decoder_.RunProgress();
   own_status_ = ProgressText(log_number_, log_total_, progress.bytes_read, progress.log_size);
-  window_.ShowStatus(own_status_);
+  model_.ShowStatus(own_status_);
 }
 
-void OpenCommand::RunFinished(std::int64_t) { SetBusy(false); }
+void OpenCommand::RunFinished(std::int64_t record_count) {
+  // The pointer is normal again before the refresh begins.
+  SetBusyPointer(false);
+  model_.FinishRun(record_count);
+}
 
 }  // namespace oribi2::ui

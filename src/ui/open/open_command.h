@@ -11,7 +11,8 @@
 class QWidget;
 
 #include "batch/log_decoder.h"
-#include "ui/open/open_history.h"
+#include "ui/common/batch_model.h"
+#include "ui/common/open_history.h"
 #include "ui/common/window_view.h"
 
 namespace oribi2::ui {
@@ -90,13 +91,10 @@ class OpenCommand : public DecodeRunListener {
   static constexpr int kProgressIntervalMs = 250;
 
   // `dialog` must outlive the command, or be replaced before it goes.
-  OpenCommand(WindowView& window, LogDecoder& decoder, FileDialog* dialog);
+  OpenCommand(BatchModel& model, WindowView& window, LogDecoder& decoder, FileDialog* dialog);
   void SetFileDialog(FileDialog* dialog) { dialog_ = dialog; }
   // How often the progress is shown; 0 after every frame.
   void SetProgressInterval(int ms) { progress_interval_ms_ = ms; }
-  // Asked before a batch starts: a reason why none may start now (a table being written from
-  // the records), or empty.
-  void SetBatchBlocker(std::function<QString()> blocker) { blocker_ = std::move(blocker); }
 
   // File > Open: empties the panel, asks for logs and decodes them as one batch. A cancelled
   // dialog decodes the logs of the previous batch again.
@@ -108,14 +106,9 @@ class OpenCommand : public DecodeRunListener {
   // The program is ending: the batch in progress starts no further file.
   void EndBatch() { ending_ = true; }
 
-  // A live session's records come from `file`, its capture or the followed log: the outputs
-  // are named after it. Once the session has ended, the queue holds it alone.
-  void SetCurrentFile(const QString& file) { current_file_ = file; }
-  void SetQueue(const QStringList& queue) { queue_ = queue; }
-
-  const QStringList& Queue() const { return queue_; }
-  const QString& CurrentFile() const { return current_file_; }
-  bool BatchRunning() const { return batch_running_; }
+  const QStringList& Queue() const { return model_.Queue(); }
+  const QString& CurrentFile() const { return model_.CurrentFile(); }
+  bool BatchRunning() const { return model_.Busy() == BatchModel::Activity::kDecoding; }
 
   void RunStarted() override;
   void FrameDone() override;
@@ -127,18 +120,15 @@ class OpenCommand : public DecodeRunListener {
   void StartBatch(const std::function<bool()>& fill_queue);
   void FillQueue(const QString& names);
   void DecodeQueue();
-  void SetBusy(bool busy);
+  void SetBusyPointer(bool busy);
   void ShowProgress();
 
+  BatchModel& model_;
   WindowView& window_;
   LogDecoder& decoder_;
   FileDialog* dialog_;
   OpenHistory history_;
-  std::function<QString()> blocker_;
-  QStringList queue_;
-  QString current_file_;
 
-  bool batch_running_ = false;
   bool ending_ = false;
   bool busy_ = false;
   // The last status text the command wrote itself, which the batch's outcome may replace.

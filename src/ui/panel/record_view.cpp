@@ -2,7 +2,6 @@
 #include "ui/panel/record_view.h"
 
 #include <array>
-#include <climits>
 
 #include "decoding/channel_values.h"
 #include "exports/display_text.h"
@@ -10,40 +9,43 @@
 
 namespace oribi2::ui {
 
+RecordView::RecordView(BatchModel& model, WindowView& window) : model_(model), window_(window) {
+  connect(&model_, &BatchModel::PositionChanged, this, &RecordView::OnPositionChanged);
+  connect(&model_, &BatchModel::LimitsChanged, this, [this] { ShowRecord(model_.Position()); });
+  // A record that arrived while another is on show changes only the count beside it.
+  connect(&model_, &BatchModel::RecordsArrived, this, [this] {
+    window_.ShowRecordPosition(model_.Position(), model_.RecordCount());
+  });
+  connect(&model_, &BatchModel::BatchStarted, this, [this] {
+    window_.ShowChannelNames();
+    window_.ClearValues();
+  });
+}
+
 void RecordView::ShowRecord(std::int64_t n) {
-  if (n < 1 || n > decoder_.RecordCount()) {
+  if (n < 1 || n > model_.RecordCount()) {
     window_.ClearValues();
     window_.ShowUptime(QString());
     window_.ShowRecordTime(std::nullopt);
     return;
   }
-  const auto values = ChannelValues(decoder_.Records(n));
-  const char separator = decoder_.DecimalSeparator();
+  const TelemetryRecord& record = model_.Record(n);
+  const auto values = ChannelValues(record);
+  const char separator = model_.DecimalSeparator();
   std::array<QString, kChannelCount> texts;
   for (int ch = 0; ch < kChannelCount; ++ch) {
     const auto i = static_cast<std::size_t>(ch);
     texts[i] = ToQString(DisplayText(ch, values[i], separator));
   }
   window_.ShowValues(texts);
-  window_.ShowValueMarks(limits_ != nullptr ? limits_->MarksFor(decoder_.Records(n))
-                                            : std::array<ValueMark, kChannelCount>{});
+  window_.ShowValueMarks(ValueMarks(model_.ActiveLimits(), record, separator));
   window_.ShowUptime(ToQString(UptimeText(values[channel::kTickCountLow])));
-  window_.ShowRecordTime(decoder_.Records(n).time);
+  window_.ShowRecordTime(record.time);
 }
 
-void RecordView::OnRecordPositionChanged() {
-  const int position = window_.RecordPosition();
-  window_.ShowRecordPosition(position, decoder_.RecordCount());
+void RecordView::OnPositionChanged(int position) {
+  window_.ShowRecordPosition(position, model_.RecordCount());
   ShowRecord(position);
-}
-
-void RecordView::RunFinished(std::int64_t record_count) {
-  // Without records the range holds only 0: nothing outside the batch can be chosen.
-  const int last = record_count > INT32_MAX ? INT32_MAX : static_cast<int>(record_count);
-  window_.SetRecordRange(last >= 1 ? 1 : 0, last);
-  // As a click on the channel's button: caption, highlight and chart name the same channel.
-  window_.SelectChartChannel(kRunEndChartChannel);
-  OnRecordPositionChanged();
 }
 
 }  // namespace oribi2::ui

@@ -5,16 +5,11 @@
 #include <QWidget>
 
 #include "exports/limits.h"
+#include "ui/common/limit_texts.h"
 
 namespace oribi2::ui {
 
 class FittedLineEdit;
-
-// How a value box shows its value against the limits, and what its tooltip says of them.
-struct ValueMark {
-  LimitJudgement judgement;
-  QString tooltip;  // empty for a nominal value
-};
 
 // The mark of a value outside its limits, drawn over its value box: a border (dashed in a
 // yellow band, solid and double beyond a red limit) and, before the value, a triangle pointing

@@ -26,11 +26,13 @@
 #include <functional>
 #include <vector>
 
+#include "ui/chart/chart_feed.h"
 #include "ui/chart/chart_view_menu.h"
 #include "decoding/channel_values.h"
 #include "ui/window/program_icon.h"
 #include "ui/common/qt_paths.h"
 #include "ui/panel/record_navigation.h"
+#include "ui/panel/value_mark.h"
 #include "ui/common/ui_style.h"
 #include "ui/window/window_commands.h"
 #include "ui/common/window_layout.h"
@@ -72,7 +74,8 @@ QString PositionText(std::int64_t position, std::int64_t record_count) {
 MainWindow::MainWindow(LogDecoder& decoder, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
-      decoder_(decoder) {
+      decoder_(decoder),
+      model_(decoder) {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(ProgramTitle());
   setWindowIcon(ProgramIcon());
@@ -85,8 +88,9 @@ MainWindow::MainWindow(LogDecoder& decoder, QWidget* parent)
 
   setAcceptDrops(true);
   ShowChannelNames();
-  commands_ = std::make_unique<WindowCommands>(*this, decoder_);
+  commands_ = std::make_unique<WindowCommands>(model_, *this, decoder_, *chart_);
   ConnectMenus();
+  FollowModel();
 }
 
 MainWindow::~MainWindow() = default;
@@ -162,6 +166,7 @@ void MainWindow::ConnectMenus() {
   }
   chart_view_ = new ChartViewMenu(*chart_menu_, *chart_, decoder_,
                                   [this](const TimeDisplay&) { ShowRecordTime(record_time_); });
+  chart_feed_ = new ChartFeed(model_, *chart_, *chart_view_);
   for (int ch = 0; ch < kChannelCount; ++ch) {
     chart_view_->WatchChartChoice(panel_.chart_choices[Index(ch)], ch);
   }
@@ -180,7 +185,7 @@ void MainWindow::ConnectMenus() {
   connect(clear_limits_action_, &QAction::triggered, this,
           [this] { commands_->Limits().ClearLimits(); });
   connect(file_menu_, &QMenu::aboutToShow, this,
-          [this] { clear_limits_action_->setEnabled(commands_->Limits().Active() != nullptr); });
+          [this] { clear_limits_action_->setEnabled(model_.ActiveLimits() != nullptr); });
   connect(write_report_action_, &QAction::triggered, this,
           [this] { commands_->Files().WriteReportFile(); });
   connect(write_mag_table_action_, &QAction::triggered, this,
@@ -207,7 +212,7 @@ void MainWindow::BuildClientArea() {
   panel_ = BuildChannelPanel(client, regular);
   for (int ch = 0; ch < kChannelCount; ++ch) {
     connect(panel_.chart_choices[Index(ch)], &QRadioButton::clicked, this,
-            [this, ch] { OnChartChoiceClicked(ch); });
+            [this, ch] { model_.SetChartChannel(ch); });
   }
 
   chart_group_ = new QGroupBox(client);
@@ -224,7 +229,7 @@ void MainWindow::BuildClientArea() {
   chart_->viewport()->setAcceptDrops(false);
   // A click on the chart moves the scroll bar there, as if the user had moved it.
   connect(chart_, &ChannelChart::RecordClicked, this,
-          [this](std::int64_t record) { SetRecordPosition(static_cast<int>(record)); });
+          [this](std::int64_t record) { model_.SetPosition(static_cast<int>(record)); });
 
   status_line_ = MakeStatusBox(client, "StatusLine", Px(kStatusLineTwips), regular, kCaptionGrey);
   record_position_ = MakeStatusBox(client, "RecordPosition", Px(kRecordPositionTwips), regular,
@@ -254,7 +259,7 @@ void MainWindow::BuildClientArea() {
   record_scroll_bar_->setFocusPolicy(Qt::StrongFocus);
   // The record changes when the thumb comes to rest.
   connect(record_scroll_bar_, &QScrollBar::valueChanged, this,
-          [this] { commands_->View().OnRecordPositionChanged(); });
+          [this](int position) { model_.SetPosition(position); });
 
   record_time_line_ = new ElidedLabel(panel_.GroupBox(Group::kStatus));
   record_time_line_->setObjectName(QStringLiteral("RecordTimeLine"));
@@ -315,63 +320,40 @@ PanelRow MainWindow::RowText(int ch) const {
           text(panel_.value_boxes[Index(ch)]->text()), text(panel_.unit_labels[Index(ch)]->text())};
 }
 
-void MainWindow::OnChartChoiceClicked(int ch) {
-  charted_channel_ = ch;
+void MainWindow::FollowModel() {
+  connect(&model_, &BatchModel::PositionChanged, this, [this](int position) {
+    const QSignalBlocker quiet(record_scroll_bar_);
+    record_scroll_bar_->setValue(position);
+  });
+  connect(&model_, &BatchModel::RangeChanged, this, [this](int first, int last) {
+    record_scroll_bar_->setEnabled(true);
+    const QSignalBlocker quiet(record_scroll_bar_);
+    record_scroll_bar_->setRange(first, last);
+    record_scroll_bar_->setValue(model_.Position());
+  });
+  connect(&model_, &BatchModel::ChartChannelChanged, this, &MainWindow::ShowChartChoice);
+  connect(&model_, &BatchModel::StatusChanged, this,
+          [this](const QString& text, const QString& details) {
+            status_line_->setText(text);
+            // A new text has no details of its own already.
+            if (!details.isEmpty()) status_line_->SetDetails(details);
+          });
+  connect(&model_, &BatchModel::LimitsSummaryChanged, this,
+          [this](const QString& summary) { status_line_->SetStandingDetails(summary); });
+}
+
+void MainWindow::ShowChartChoice(int ch) {
+  panel_.chart_choices[Index(ch)]->setChecked(true);
   chart_group_->setTitle(panel_.channel_names[Index(ch)]->text());
-  chart_->SetCaption(panel_.channel_names[Index(ch)]->text(),
-                     panel_.unit_labels[Index(ch)]->text());
   for (int i = 0; i < kChannelCount; ++i) {
     FittedLineEdit* box = panel_.value_boxes[Index(i)];
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, i == ch ? kHighlightYellow : kValueWhite);
     box->setPalette(palette);
   }
-  ChartChannel(ch);
 }
 
-void MainWindow::SelectChartChannel(int ch) {
-  panel_.chart_choices[Index(ch)]->setChecked(true);
-  OnChartChoiceClicked(ch);
-}
-
-void MainWindow::ChartChannel(int ch) {
-  chart_->SetTimes(RecordTimes(decoder_));
-  chart_->SetRows(decoder_.ChannelValues(ch));
-  if (chart_view_ != nullptr) chart_view_->Refill();
-  commands_->Limits().ChartChannel(ch);
-}
-
-void MainWindow::ExtendChart() {
-  const std::int64_t count = decoder_.RecordCount();
-  const std::int64_t charted = chart_->RowCount();
-  if (count < charted) {
-    ChartChannel(charted_channel_);
-    return;
-  }
-  const int second = chart_view_ != nullptr ? chart_view_->SecondChannel() : -1;
-  std::vector<double> added;
-  std::vector<double> second_added;
-  std::vector<RecordTime> times;
-  for (std::int64_t i = charted + 1; i <= count; ++i) {
-    const TelemetryRecord& record = decoder_.Records(i);
-    added.push_back(ChannelValue(record, charted_channel_));
-    if (second >= 0) second_added.push_back(ChannelValue(record, second));
-    times.push_back(record.time);
-  }
-  chart_->AppendRows(added, times, second_added);
-}
-
-void MainWindow::ShowStatus(const QString& text, const QString& details) {
-  status_line_->setText(text);
-  // A new text has no details of its own already.
-  if (!details.isEmpty()) status_line_->SetDetails(details);
-}
-
-QString MainWindow::StatusText() const { return status_line_->text(); }
-
-void MainWindow::ShowLimitsSummary(const QString& summary) {
-  status_line_->SetStandingDetails(summary);
-}
+void MainWindow::ChartChannel(int ch) { chart_feed_->ChartChannel(ch); }
 
 void MainWindow::AskForAttention() { QApplication::alert(this); }
 
@@ -380,15 +362,6 @@ void MainWindow::ShowRecordPosition(std::int64_t position, std::int64_t record_c
   chart_->SetMarker(position);
 }
 
-int MainWindow::RecordPosition() const { return record_scroll_bar_->value(); }
-
-void MainWindow::SetRecordPosition(int position) { record_scroll_bar_->setValue(position); }
-
-void MainWindow::SetRecordRange(int first, int last) {
-  record_scroll_bar_->setEnabled(true);
-  const QSignalBlocker quiet(record_scroll_bar_);
-  record_scroll_bar_->setRange(first, last);
-}
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
   if (focusWidget() == chart_ && record_scroll_bar_->StepByKey(event->key(), event->modifiers())) {
@@ -456,13 +429,12 @@ void MainWindow::LoadRememberedLimits() { commands_->Limits().LoadRemembered(); 
 
 void MainWindow::GoToRecord() {
   const std::int64_t count = decoder_.RecordCount();
-  if (count < 1 || !record_scroll_bar_->isEnabled()) {
+  if (count < 1 || !model_.HasRange()) {
     ShowStatus(QStringLiteral("Go to record: no records decoded"));
     return;
   }
-  GoToRecordDialog dialog(std::min<std::int64_t>(count, record_scroll_bar_->maximum()),
-                          RecordPosition(), this);
-  if (dialog.exec() == QDialog::Accepted) SetRecordPosition(static_cast<int>(dialog.Record()));
+  GoToRecordDialog dialog(std::min<std::int64_t>(count, model_.Last()), model_.Position(), this);
+  if (dialog.exec() == QDialog::Accepted) model_.SetPosition(static_cast<int>(dialog.Record()));
 }
 
 void MainWindow::ShowAboutDialog() {

@@ -16,7 +16,8 @@
 #include "ui/window/about_dialog.h"
 #include "ui/chart/channel_chart.h"
 #include "ui/panel/channel_panel.h"
-#include "ui/open/open_history.h"
+#include "ui/common/open_history.h"
+#include "ui/common/batch_model.h"
 #include "ui/common/window_view.h"
 
 class QAction;
@@ -26,6 +27,7 @@ class QMenu;
 
 namespace oribi2::ui {
 
+class ChartFeed;
 class ChartViewMenu;
 class RecordScrollBar;
 class WindowCommands;
@@ -35,9 +37,10 @@ class WindowRoom;
 QString PositionText(std::int64_t position, std::int64_t record_count);
 
 // The main window: menus, the channel panel, the chart and the bottom line with the status,
-// the record position and the scroll bar that moves through the records. Its controls are its
-// own: the commands (Open, the record view, the "TLM File" menu) show what they have to show
-// through its WindowView, and its menu actions call them.
+// the record position and the scroll bar that moves through the records. It composes the
+// features around one BatchModel: its scroll bar, option buttons and status line are views and
+// editors of the model, the features show what they have to show through its WindowView, and
+// its menu actions call them.
 class MainWindow : public QMainWindow, public WindowView {
   Q_OBJECT
 
@@ -47,10 +50,22 @@ class MainWindow : public QMainWindow, public WindowView {
   ~MainWindow() override;
 
   LogDecoder& Decoder() const { return decoder_; }
+  BatchModel& Model() { return model_; }
   char DecimalSeparator() const { return decoder_.DecimalSeparator(); }
 
   // Open, the record view and the "TLM File" menu.
   WindowCommands& Commands() const { return *commands_; }
+
+  // The status line, as the model holds it.
+  void ShowStatus(const QString& text, const QString& details = {}) {
+    model_.ShowStatus(text, details);
+  }
+  QString StatusText() const { return model_.StatusText(); }
+  // The record on show, as if the user had moved the scroll bar there.
+  int RecordPosition() const { return model_.Position(); }
+  void SetRecordPosition(int position) { model_.SetPosition(position); }
+  // As a click on channel `ch`'s chart button.
+  void SelectChartChannel(int ch) { model_.SetChartChannel(ch); }
 
   // WindowView.
   void ShowChannelNames() override;
@@ -61,24 +76,14 @@ class MainWindow : public QMainWindow, public WindowView {
   void ShowUptime(const QString& text) override;
   void ShowFileBeingDecoded(const QString& path) override;
   void ShowRecordTime(std::optional<RecordTime> time) override;
-  using WindowView::ShowStatus;
-  void ShowStatus(const QString& text, const QString& details) override;
-  QString StatusText() const override;
-  void ShowLimitsSummary(const QString& summary) override;
   void AskForAttention() override;
   void ShowRecordPosition(std::int64_t position, std::int64_t record_count) override;
-  int RecordPosition() const override;
-  void SetRecordRange(int first, int last) override;
-  void SelectChartChannel(int ch) override;
-  ChannelChart& Chart() const override { return *chart_; }
-  void ExtendChart() override;
   QWidget* DialogParent() override { return this; }
 
   // Charts channel `ch` over records 1 to RecordCount of the decoder.
   void ChartChannel(int ch);
   // The chart's time axis, second channel and time zone.
   ChartViewMenu& ChartView() const { return *chart_view_; }
-  void SetRecordPosition(int position) override;
 
   // Decodes `paths` as one batch, as Open would have for them, once the window's events are
   // next processed: for logs given on the command line or dropped on the window.
@@ -112,11 +117,15 @@ class MainWindow : public QMainWindow, public WindowView {
   void BuildClientArea();
   // After the commands exist: the menu actions call them.
   void ConnectMenus();
-  void OnChartChoiceClicked(int ch);
+  // The widgets that show the model follow it.
+  void FollowModel();
+  // Caption, highlight and button of the charted channel.
+  void ShowChartChoice(int ch);
   // The File menu's recent batches, as the history holds them now.
   void FillRecentMenu();
 
   LogDecoder& decoder_;
+  BatchModel model_;
   ChannelPanel panel_;
   QGroupBox* chart_group_ = nullptr;
   ChannelChart* chart_ = nullptr;
@@ -128,7 +137,6 @@ class MainWindow : public QMainWindow, public WindowView {
   QAction* open_action_ = nullptr;
   QAction* receive_action_ = nullptr;
   QAction* stop_receiving_action_ = nullptr;
-  int charted_channel_ = channel::kBatteryVoltage;
   QMenu* recent_menu_ = nullptr;
   QAction* load_limits_action_ = nullptr;
   QAction* clear_limits_action_ = nullptr;
@@ -145,6 +153,7 @@ class MainWindow : public QMainWindow, public WindowView {
   ElidedLabel* record_time_line_ = nullptr;
   std::optional<RecordTime> record_time_;
   ChartViewMenu* chart_view_ = nullptr;
+  ChartFeed* chart_feed_ = nullptr;
   WindowRoom* room_ = nullptr;
   std::unique_ptr<WindowCommands> commands_;
 };

@@ -3,23 +3,27 @@
 
 #include "batch/log_decoder.h"
 #include "ui/chart/chart_commands.h"
-#include "ui/open/file_commands.h"
+#include "ui/common/batch_model.h"
+#include "ui/common/save_dialog.h"
+#include "ui/common/window_view.h"
 #include "ui/limits/limits_monitor.h"
 #include "ui/live/live_dialog.h"
 #include "ui/live/live_receiver.h"
+#include "ui/open/file_commands.h"
 #include "ui/open/open_command.h"
 #include "ui/panel/record_view.h"
-#include "ui/common/window_view.h"
 
 namespace oribi2::ui {
 
-// The window's commands beyond its own: Open with the busy pointer, the record view, the
-// "TLM File" menu, the chart's context menu and live reception, with the real dialogs. Created once by the
-// window, whose menu actions call them; adds the run listeners in their order (busy pointer
-// first, then the run-end refresh).
+class ChannelChart;
+
+// The window's features beyond its own widgets, with the real dialogs: Open with the busy
+// pointer, the panel's record view, the "TLM File" menu, the chart's context menu, the limits
+// and live reception. Created once by the window, whose menu actions call them; they meet only
+// in the model.
 class WindowCommands {
  public:
-  WindowCommands(WindowView& window, LogDecoder& decoder);
+  WindowCommands(BatchModel& model, WindowView& window, LogDecoder& decoder, ChannelChart& chart);
 
   OpenCommand& Open() { return open_; }
   RecordView& View() { return view_; }
@@ -32,12 +36,13 @@ class WindowCommands {
   QtFileDialog dialog_;
   QtSaveDialog save_dialog_;
   QtLimitsDialog limits_dialog_;
-  OpenCommand open_;
+  QtLiveQuestion live_question_;
+  // The monitor first: a run's records are judged before the panel shows one of them.
+  LimitsMonitor limits_;
   RecordView view_;
+  OpenCommand open_;
   FileCommands files_;
   ChartCommands chart_;
-  LimitsMonitor limits_;
-  QtLiveQuestion live_question_;
   LiveReceiver live_;
 };
 

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/chart/channel_chart.h"
+#include "ui/chart/line_layer.h"
+#include "ui/chart/series_model.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +55,7 @@ TEST_F(ChartTest, WithoutRecordsAClickStillSetsCaptionAndHighlightAndEmptiesTheC
   EXPECT_EQ(Group("ChartGroup")->title(), "Array X Voltage    ");
   EXPECT_EQ(ValueBox(6)->palette().color(QPalette::Base), ui::kHighlightYellow);
   EXPECT_EQ(Chart()->RowCount(), 0);
-  EXPECT_EQ(Chart()->Series()->count(), 0);
+  EXPECT_EQ(Chart()->DrawnPointCount(), 0);
 }
 
 TEST_F(ChartTest, ChartsEveryRecordOfTheBatchLabelledWithItsNumber) {
@@ -72,7 +74,7 @@ TEST_F(ChartTest, ChartsEveryRecordOfTheBatchLabelledWithItsNumber) {
     EXPECT_EQ(chart.Value(i), ChannelValue(decoder_.Records(i), 5)) << i;
   }
   // The line runs from the first record to the last, drawn with far fewer points.
-  const QList<QPointF> drawn = chart.Series()->points();
+  const QList<QPointF> drawn = chart.DrawnPoints();
   ASSERT_FALSE(drawn.isEmpty());
   EXPECT_EQ(drawn.front().x(), 1.0);
   EXPECT_EQ(drawn.back().x(), 10001.0);
@@ -86,7 +88,7 @@ TEST_F(ChartTest, IsRebuiltOnEveryFill) {
   window_->ChartChannel(6);
   EXPECT_EQ(Chart()->RowCount(), 20);
   EXPECT_EQ(Chart()->Value(7), ChannelValue(decoder_.Records(7), 6));
-  EXPECT_EQ(Chart()->Series()->count(), 20);
+  EXPECT_EQ(Chart()->DrawnPointCount(), 20);
   // A fill shows the records at its time: a new batch changes nothing until the next fill.
   decoder_.StartBatch();
   EXPECT_EQ(Chart()->RowCount(), 20);
@@ -172,8 +174,8 @@ TEST_F(ChartTest, FewRecordsShowEveryPointWithAMarker) {
     DecodeBeacons(records);
     QApplication::processEvents();
     ui::ChannelChart& chart = *Chart();
-    ASSERT_EQ(chart.Series()->count(), records);
-    EXPECT_EQ(chart.Series()->pointsVisible(), records <= 50);
+    ASSERT_EQ(chart.DrawnPointCount(), records);
+    EXPECT_EQ(chart.FirstLayer()->PointsVisible(), records <= 50);
     if (records != 1) continue;
     // The one record stands inside the plot, drawn in the line's colour, not on its edge.
     const QPointF point(1, chart.Value(1));
@@ -182,25 +184,39 @@ TEST_F(ChartTest, FewRecordsShowEveryPointWithAMarker) {
     const QRectF plot = chart.chart()->plotArea();
     EXPECT_GT(chart.chart()->mapToPosition(point, chart.Series()).x(), plot.left() + 10);
     const QImage picture = chart.grab().toImage();
-    const QColor line = chart.Series()->pen().color();
+    const QColor line = chart.FirstLayer()->Pen().color();
     int drawn = 0;
     for (int dx = -2; dx <= 2; ++dx) {
       for (int dy = -2; dy <= 2; ++dy) drawn += picture.pixelColor(at + QPoint(dx, dy)) == line;
     }
     EXPECT_GE(drawn, 9) << "no marker around the point";
+
   }
 }
 
-TEST(ReducePointsTest, KeepsAllPointsWhenTheyFit) {
+// The points of the one reduction over `values` at record numbers 1 to n, whole range shown.
+QList<QPointF> Reduced(const std::vector<double>& values, int columns) {
+  const ui::LineSource line{&values, nullptr};
+  const ui::LineRuns runs = ui::ReduceLine(line, 0, line.Size(), 1,
+                                           static_cast<double>(values.size()), columns);
+  QList<QPointF> points;
+  for (const auto& run : runs.runs) {
+    for (const ui::PlotPoint& p : run) points.append(QPointF(p.x, p.y));
+  }
+  EXPECT_EQ(runs.count, points.size());
+  return points;
+}
+
+TEST(ReduceLineTest, KeepsAllPointsWhenTheyFit) {
   const std::vector<double> values{5, 1, 4, 2, 3};
-  const QList<QPointF> points = ui::ReducePoints(values, 2);
+  const QList<QPointF> points = Reduced(values, 2);
   ASSERT_EQ(points.size(), 5);
   for (qsizetype i = 0; i < points.size(); ++i) {
     EXPECT_EQ(points[i], QPointF(static_cast<double>(i + 1), values[static_cast<std::size_t>(i)]));
   }
 }
 
-TEST(ReducePointsTest, KeepsEveryPeakAndDipInRecordOrder) {
+TEST(ReduceLineTest, KeepsEveryPeakAndDipInRecordOrder) {
   // A flat line with single-record spikes, one at most per column, and noise.
   constexpr int kColumns = 700;
   constexpr std::size_t kCount = 1'000'003;
@@ -213,7 +229,7 @@ TEST(ReducePointsTest, KeepsEveryPeakAndDipInRecordOrder) {
     spikes.insert(static_cast<double>(i + 1));
   }
   values.back() = 50;
-  const QList<QPointF> points = ui::ReducePoints(values, kColumns);
+  const QList<QPointF> points = Reduced(values, kColumns);
   EXPECT_LE(points.size(), 4 * kColumns);
   EXPECT_EQ(points.front(), QPointF(1, values.front()));
   EXPECT_EQ(points.back(), QPointF(static_cast<double>(kCount), 50));

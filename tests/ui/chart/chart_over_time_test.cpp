@@ -93,10 +93,10 @@ TEST_F(ChartOverTimeTest, TheTimeAxisShowsThePassesApartWithTheirTimesOfDay) {
   QApplication::processEvents();
   ASSERT_EQ(Chart()->HorizontalAxis(), ui::ChannelChart::Axis::kTime);
   // One run per pass: the hours between them break the line.
-  const ui::LineRuns& runs = Chart()->TimeLayer()->Runs();
+  const ui::LineRuns& runs = Chart()->FirstLayer()->Runs();
   ASSERT_EQ(runs.runs.size(), 3u);
-  EXPECT_EQ(runs.runs[0].front().x(), static_cast<double>(decoder_.Records(1).time.Millis()));
-  EXPECT_EQ(runs.runs[2].back().x(),
+  EXPECT_EQ(runs.runs[0].front().x, static_cast<double>(decoder_.Records(1).time.Millis()));
+  EXPECT_EQ(runs.runs[2].back().x,
             static_cast<double>(decoder_.Records(3 * kPassBeacons).time.Millis()));
   EXPECT_EQ(Chart()->TimeAxisTitle(), "UTC, 2024-03-31");
   EXPECT_TRUE(Chart()->TimeLabels() ==
@@ -107,8 +107,8 @@ TEST_F(ChartOverTimeTest, TheTimeAxisShowsThePassesApartWithTheirTimesOfDay) {
   // Back to record numbers: the chart as before.
   Action("TimeAxisAction")->trigger();
   EXPECT_EQ(Chart()->HorizontalAxis(), ui::ChannelChart::Axis::kRecord);
-  EXPECT_EQ(Chart()->Series()->count(), 3 * kPassBeacons);
-  EXPECT_FALSE(Chart()->TimeLayer()->isVisible());
+  EXPECT_EQ(Chart()->DrawnPointCount(), 3 * kPassBeacons);
+  EXPECT_EQ(Chart()->DrawnPoints().front().x(), 1.0) << "the line by record number again";
 }
 
 TEST_F(ChartOverTimeTest, RecordsWithoutReceptionTimeAreLeftOutWithANote) {
@@ -176,7 +176,7 @@ struct ChartState {
 };
 
 ChartState StateOf(ui::ChannelChart& chart, const QGroupBox& group) {
-  return {chart.Series()->points(), chart.ValueLabels(),  chart.chart()->plotArea(),
+  return {chart.DrawnPoints(), chart.ValueLabels(),  chart.chart()->plotArea(),
           static_cast<int>(chart.chart()->axes().size()), chart.chart()->margins(),
           chart.StatisticsLines(),  group.title()};
 }

@@ -104,8 +104,8 @@ TEST_F(LimitsWindowTest, TheChartDrawsTheLimitsAndMarksEveryColumnWithAValueOuts
   values[31'416] = 4.6;
   values[77'777] = 3.4;
   chart->SetRows(values);
-  Monitor().ChartChannel(kBattery);
-  const ui::ChartLimitsLayer& layer = Monitor().ChartLayer();
+  chart->ShowLimits(Monitor().Active(), kBattery);
+  const ui::ChartLimitsLayer& layer = chart->LimitsLayer();
   ASSERT_LT(chart->DrawnPointCount(), 5000);
   const auto has_x = [](const QList<QPointF>& points, double x) {
     return std::any_of(points.begin(), points.end(), [x](const QPointF& p) { return p.x() == x; });
@@ -135,7 +135,7 @@ TEST_F(LimitsWindowTest, TheChartDrawsTheLimitsAndMarksEveryColumnWithAValueOuts
   EXPECT_TRUE(layer.MarkedPoints(LimitLevel::kYellow).isEmpty());
   EXPECT_EQ(layer.Line(lines[0].band)->at(0).x(), chart->VisibleLow());
   // A channel without limits: no lines, no marks.
-  Monitor().ChartChannel(kBattery + 1);
+  chart->ShowLimits(Monitor().Active(), kBattery + 1);
   for (const auto& line : lines) EXPECT_FALSE(layer.Line(line.band)->isVisible());
   EXPECT_TRUE(layer.MarkedPoints(LimitLevel::kRed).isEmpty());
 }
@@ -150,9 +150,9 @@ TEST_F(LimitsWindowTest, OnTheTimeAxisTheLinesAndMarksFollowTheTimes) {
   for (int i = 0; i < 100; ++i) times.emplace_back(1'700'000'000'000 + 10'000 * i, true);
   chart->SetTimes(times);
   chart->SetRows(values);
-  Monitor().ChartChannel(kBattery);
+  chart->ShowLimits(Monitor().Active(), kBattery);
   chart->SetAxis(ui::ChannelChart::Axis::kTime);
-  const ui::ChartLimitsLayer& layer = Monitor().ChartLayer();
+  const ui::ChartLimitsLayer& layer = chart->LimitsLayer();
   const QList<QPointF> red = layer.MarkedPoints(LimitLevel::kRed);
   ASSERT_EQ(red.size(), 1);
   EXPECT_EQ(red[0].x(), static_cast<double>(times[41].Millis()));
@@ -251,7 +251,9 @@ TEST(LimitsMonitorLive, ANewRecordBeyondARedLimitIsNamedAtOnceAndAsksForAttentio
   FixedTimeSource clock;
   LogDecoder decoder(&clock);
   TestView view;
-  ui::LimitsMonitor monitor(view, decoder, nullptr);
+  ui::BatchModel model(decoder);
+  view.Watch(model);
+  ui::LimitsMonitor monitor(model, view, nullptr);
   ASSERT_TRUE(monitor.LoadFile(ui::ToQString(dir / "limits.toml")));
   decoder.StartBatch();
   ASSERT_TRUE(decoder.DecodeLogFile(dir / "pass.kss"));

@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "ui/common/qt_paths.h"
+#include "ui/panel/record_view.h"
 #include "ui/window/window_commands.h"
 #include "ui_test_support.h"
 
@@ -563,7 +564,10 @@ TEST(OpenCommandProgressTest, TheStatusLineFollowsTheDecodeAndEndsWithTheSummary
   FixedTimeSource clock;
   LogDecoder decoder(&clock);
   TestView view;
-  ui::OpenCommand open(view, decoder, nullptr);
+  ui::BatchModel model(decoder);
+  view.Watch(model);
+  ui::RecordView panel(model, view);
+  ui::OpenCommand open(model, view, decoder, nullptr);
   decoder.AddRunListener(&open);
   open.SetProgressInterval(0);
   const auto beacon = [](std::int64_t i) { return static_cast<std::uint16_t>(i); };

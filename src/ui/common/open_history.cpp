@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/open/open_history.h"
+#include "ui/common/open_history.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+#include "batch/log_decoder.h"
+#include "decoding/channel_table.h"
+#include "exports/limits.h"
+
+namespace oribi2::ui {
+
+// The channel charted at the end of every run: the battery voltage.
+inline constexpr int kRunEndChartChannel = channel::kBatteryVoltage;
+
+// The batch as the window shows it: the record on show and the range the scroll bar offers, the
+// charted channel, the limits in use, the status line, the logs the outputs are named after and
+// what the program is busy with. The window's features (panel, chart, open, live, limits) edit
+// it and follow its signals; they never hold each other.
+class BatchModel : public QObject {
+  Q_OBJECT
+
+ public:
+  // `decoder` holds the records and must outlive the model.
+  explicit BatchModel(const LogDecoder& decoder, QObject* parent = nullptr);
+
+  const LogDecoder& Decoder() const { return decoder_; }
+  std::int64_t RecordCount() const { return decoder_.RecordCount(); }
+  const TelemetryRecord& Record(std::int64_t n) const { return decoder_.Records(n); }
+  char DecimalSeparator() const { return decoder_.DecimalSeparator(); }
+
+  // The record on show, within the range once one is set.
+  int Position() const { return position_; }
+  // Shows record `position` (brought into the range), even when it is on show already.
+  void SetPosition(int position);
+  int First() const { return first_; }
+  int Last() const { return last_; }
+  // Whether a range was set: the scroll bar is enabled from the first run on.
+  bool HasRange() const { return has_range_; }
+  // Records `first` to `last` can be chosen; a position outside moves to the nearest end
+  // without being shown again.
+  void SetRange(int first, int last);
+
+  // The channel charted, named and highlighted; charted again even when it is already.
+  int ChartChannel() const { return chart_channel_; }
+  void SetChartChannel(int ch);
+  // Records were added to those charted: the chart takes them when it next can.
+  void ChartNewRecords() { emit ChartBehind(); }
+
+  // Null while no limits are in use.
+  const Limits* ActiveLimits() const { return limits_ ? &*limits_ : nullptr; }
+  void SetLimits(std::optional<Limits> limits);
+
+  // The status line; `details` is its tooltip until its text changes.
+  void ShowStatus(const QString& text, const QString& details = {});
+  const QString& StatusText() const { return status_; }
+  // The status line's standing tooltip: the batch against its limits. Empty: none.
+  void ShowLimitsSummary(const QString& summary);
+
+  // The log the outputs are named after (the one decoded last, or the live session's file),
+  // and the logs of the batch, which a cancelled Open decodes again.
+  const QString& CurrentFile() const { return current_file_; }
+  void SetCurrentFile(const QString& file) { current_file_ = file; }
+  const QStringList& Queue() const { return queue_; }
+  void SetQueue(const QStringList& queue) { queue_ = queue; }
+
+  // What the program is busy with: a batch being decoded, a table being written, a live session.
+  enum class Activity { kIdle, kDecoding, kWriting, kReceiving };
+  Activity Busy() const { return activity_; }
+  void SetBusy(Activity activity);
+
+  // A new batch has started (its records counted from 0): views empty themselves.
+  void StartBatch() { emit BatchStarted(); }
+  // Records `first` to `last` arrived live, each told once.
+  void RecordsArrive(std::int64_t first, std::int64_t last) { emit RecordsArrived(first, last); }
+  // A run ended normally with `record_count` records in the batch: the batch is judged, then the
+  // view refreshed.
+  void FinishRun(std::int64_t record_count);
+  // The refresh at the end of a run: the range over the batch, channel 5 charted as by a click,
+  // the record at the position shown.
+  void Refresh(std::int64_t record_count);
+
+ signals:
+  void PositionChanged(int position);
+  void RangeChanged(int first, int last);
+  void ChartChannelChanged(int ch);
+  void ChartBehind();
+  void LimitsChanged();
+  void StatusChanged(const QString& text, const QString& details);
+  void LimitsSummaryChanged(const QString& summary);
+  void BusyChanged(BatchModel::Activity activity);
+  void BatchStarted();
+  void RecordsArrived(std::int64_t first, std::int64_t last);
+  void RunFinished(std::int64_t record_count);
+
+ private:
+  const LogDecoder& decoder_;
+  int position_ = 1;
+  int first_ = 1;
+  int last_ = 1;
+  bool has_range_ = false;
+  int chart_channel_ = kRunEndChartChannel;
+  std::optional<Limits> limits_;
+  QString status_;
+  QString current_file_;
+  QStringList queue_;
+  Activity activity_ = Activity::kIdle;
+};
+
+}  // namespace oribi2::ui
