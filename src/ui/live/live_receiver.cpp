@@ -62,7 +62,7 @@ void LiveReceiver::Start(const LiveChoice& choice) {
   }
   // A line or a file that can never serve is refused before anything changes.
   if (const std::string problem = LiveSourceProblem(choice.source); !problem.empty()) {
-    window_.ShowStatus(ToQString(problem));
+    model_.ShowStatus(ToQString(problem));
     return;
   }
   LiveSession::Options options;
