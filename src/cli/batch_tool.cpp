@@ -14,11 +14,12 @@
 #include "exports/analysis_table.h"
 #include "exports/batch_logs.h"
 #include "exports/display_text.h"
-#include "exports/limits.h"
+#include "exports/limits_text.h"
 #include "exports/mag_table.h"
 #include "exports/number_text.h"
 #include "exports/output_path.h"
 #include "exports/tlm_report.h"
+#include "limits/limits.h"
 #include "program_info.h"
 #include "batch/log_decoder.h"
 
@@ -231,6 +232,8 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
 
 std::string Name(const std::filesystem::path& path) {
   const std::u8string name = path.u8string();
+  // Quoted, or the message would begin with its colon.
+  if (name.empty()) return "\"\"";
   return EscapeControls(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
 }
 
@@ -320,6 +323,11 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     return finish(kExitOk);
   }
   if (options.receive) return finish(RunReceive(ReceiveOptionsOf(options), out, err, time));
+  // Read as an empty log, a closed standard input would pass for a log without records.
+  if (in == nullptr && std::any_of(options.logs.begin(), options.logs.end(), IsStandardStream)) {
+    err << "oribi2-batch: standard input ('-') is closed\n";
+    return finish(kExitFailed);
+  }
   // A bad limits file is refused before anything is decoded.
   std::optional<Limits> limits;
   if (options.limits_file) {

@@ -2,6 +2,7 @@
 #include "cli/receive.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <csignal>
@@ -25,46 +26,62 @@ namespace oribi2 {
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
-extern "C" void OnStopSignal(int) { g_stop = 1; }
+extern "C" void OnStopSignal(int signal_number) {
+  g_stop = 1;
+#ifdef _WIN32
+  // The library set the signal back to its default before calling here.
+  std::signal(signal_number, OnStopSignal);
+#else
+  (void)signal_number;
+#endif
+}
 
-// SIGINT and SIGTERM ask the loop to stop, for as long as the object lives; a signal the tool
-// was started with set to be ignored stays ignored.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT (on Windows SIGINT, SIGTERM and SIGBREAK) ask the
+// session to end, for as long as the object lives: the last bytes are taken and every output is
+// written. Once one has come, the session is ending, and any that comes again is ignored until
+// the program has ended: a second Ctrl+C, or a signal sent to the whole group, does not cut the
+// outputs short. A signal the tool was started with set to be ignored stays ignored.
 class StopSignals {
  public:
   StopSignals() {
     g_stop = 0;
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
 #ifdef _WIN32
-    old_int_ = std::signal(SIGINT, OnStopSignal);
-    old_term_ = std::signal(SIGTERM, OnStopSignal);
+      old_[i] = std::signal(kSignals[i], OnStopSignal);
+      if (old_[i] == SIG_IGN) std::signal(kSignals[i], SIG_IGN);
 #else
-    struct sigaction stop {};
-    stop.sa_handler = OnStopSignal;
-    sigemptyset(&stop.sa_mask);
-    stop.sa_flags = 0;  // no restart: a waiting poll() returns at once
-    for (int i = 0; i < 2; ++i) {
+      struct sigaction stop {};
+      stop.sa_handler = OnStopSignal;
+      sigemptyset(&stop.sa_mask);
+      stop.sa_flags = 0;  // no restart: a waiting poll() returns at once
       sigaction(kSignals[i], nullptr, &old_[i]);
       if (old_[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &stop, nullptr);
-    }
 #endif
+    }
   }
   ~StopSignals() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
 #ifdef _WIN32
-    std::signal(SIGINT, old_int_);
-    std::signal(SIGTERM, old_term_);
+      std::signal(kSignals[i], g_stop != 0 ? SIG_IGN : old_[i]);
 #else
-    for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &old_[i], nullptr);
+      if (g_stop != 0) {
+        signal(kSignals[i], SIG_IGN);
+      } else {
+        sigaction(kSignals[i], &old_[i], nullptr);
+      }
 #endif
+    }
   }
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
  private:
 #ifdef _WIN32
-  void (*old_int_)(int) = nullptr;
-  void (*old_term_)(int) = nullptr;
+  static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGBREAK};
+  std::array<void (*)(int), 3> old_{};
 #else
-  static constexpr int kSignals[2] = {SIGINT, SIGTERM};
-  struct sigaction old_[2] {};
+  static constexpr std::array<int, 4> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  std::array<struct sigaction, 4> old_{};
 #endif
 };
 
@@ -106,6 +123,9 @@ std::string ReceiveUsageProblem(const ReceiveOptions& options) {
   const LiveSourceAddress address = ParseLiveSource(options.source, problem);
   if (problem.empty() && IsCaptured(address) && !options.capture_dir) {
     problem = "--capture-dir is needed: every byte from a TNC is captured";
+  }
+  if (problem.empty() && !IsCaptured(address) && options.capture_dir) {
+    problem = "--capture-dir has no use with a followed log (file:), which is not captured";
   }
   return problem;
 }
@@ -176,9 +196,16 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
   err << "oribi2-batch: receiving from " << source_text;
   if (IsCaptured(address)) err << ", capturing to " << Name(records_file);
   err << std::endl;
+  if (const auto* followed = std::get_if<FollowedPath>(&address)) {
+    std::error_code ec;
+    if (!std::filesystem::exists(followed->log, ec)) {
+      err << "oribi2-batch: " << source_text << ": no such file yet; waiting for "
+          << Name(followed->log) << " to appear" << std::endl;
+    }
+  }
   show(session);
+  const StopSignals signals;
   {
-    StopSignals signals;
     std::vector<std::uint8_t> bytes;
     std::vector<SourceEvent> events;
     while (g_stop == 0) {
@@ -205,7 +232,7 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
   const AcceptanceCounts& c = decoder.Core().Counts();
   if (IsCaptured(address) && session.Capture()->BytesWritten() == 0 &&
       session.Capture()->HeldBytes() == 0) {
-    out << "nothing received: no capture kept" << std::endl;
+    err << "oribi2-batch: nothing received: no capture kept" << std::endl;
   }
   out << Name(file) << ": " << session.Beacons() << " records appended, " << session.Frames()
       << " frames received, " << c.Rejected() - c.rejected_command9 << " rejected" << std::endl;

@@ -20,21 +20,6 @@
 namespace oribi2 {
 namespace {
 
-// Column names of the channels, in channel order; the unit follows from the channel table.
-constexpr std::array<std::string_view, kChannelCount> kChannelColumns = {
-    "tickcount_hi",          "tickcount_low",         "current_mode",
-    "heap_free",             "low_voltage_count",     "battery_voltage",
-    "array_x_voltage",       "array_x_plus_current",  "array_x_minus_current",
-    "array_y_voltage",       "array_y_plus_current",  "array_y_minus_current",
-    "array_z_voltage",       "array_z_plus_current",  "array_z_minus_current",
-    "bus_3v3_current",       "bus_5v_current",        "battery_temp",
-    "radio_temp",            "last_seen_seq_no",      "next_beacon_enabled",
-    "antenna_status",        "magnetometer_x",        "magnetometer_y",
-    "magnetometer_z",        "gyroscope_x",           "gyroscope_y",
-    "gyroscope_z",           "imu_temp",              "mag_field_f",
-    "heading",
-};
-
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   const std::int64_t q = a / b;
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
@@ -127,8 +112,6 @@ void AppendCsvField(std::string& out, std::string_view field) {
   }
   out.push_back('"');
 }
-
-std::string_view ChannelColumnName(int ch) { return kChannelColumns[static_cast<std::size_t>(ch)]; }
 
 std::string AnalysisTableHeader(bool with_limits) {
   std::string header = "utc_time,time_source,log,frame_offset,duplicate_of";
