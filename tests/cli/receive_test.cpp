@@ -250,8 +250,12 @@ TEST_P(UnusableSourceTest, IsRefusedAtTheStartWithTheReason) {
       source.replace(at, std::string(mark).size(), path.string());
     }
   }
-  Child rx({ORIBI2_BATCH_TOOL, "--receive", source, "--capture-dir", (dir / "captures").string()},
-           dir / "rx.out", dir / "rx.err");
+  std::vector<std::string> args{ORIBI2_BATCH_TOOL, "--receive", source};
+  // A followed log is not captured, and takes no capture folder.
+  if (source.rfind("file:", 0) != 0) {
+    args.insert(args.end(), {"--capture-dir", (dir / "captures").string()});
+  }
+  Child rx(args, dir / "rx.out", dir / "rx.err");
   EXPECT_EQ(rx.Wait(5s), 2) << testing::ReadFile(dir / "rx.err");
   EXPECT_TRUE(Contains(dir / "rx.err", GetParam().said)) << testing::ReadFile(dir / "rx.err");
   EXPECT_TRUE(fs::is_empty(dir / "captures"));
