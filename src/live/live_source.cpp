@@ -5,21 +5,13 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <thread>
 
-#include "exports/batch_logs.h"
+#include "platform/file_identity.h"
+#include "platform/growing_file.h"
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#endif
 
 namespace oribi2 {
 
@@ -113,94 +105,6 @@ constexpr std::size_t kReadChunk = 1 << 16;
 // Whatever arrives within one Poll beyond this waits for the next, so the caller gets to decode,
 // capture and look at signals in between.
 constexpr std::size_t kMostPerPoll = 1 << 20;
-
-// A file read from its start onward while others write, rename or remove it.
-class GrowingFile {
- public:
-  GrowingFile() = default;
-  GrowingFile(const GrowingFile&) = delete;
-  GrowingFile& operator=(const GrowingFile&) = delete;
-  ~GrowingFile() { Close(); }
-
-#ifdef _WIN32
-  // Opened afresh for each read and shared for writing, renaming and removal: a file held open
-  // could be neither replaced nor removed for good, so the writer's rotation would fail.
-  bool Open(const std::filesystem::path& path) {
-    path_ = path;
-    std::FILE* file = OpenShared();
-    identity_ = file ? IdentityOf(file) : std::nullopt;
-    if (file) std::fclose(file);
-    at_ = 0;
-    return identity_.has_value();
-  }
-  bool IsOpen() const { return identity_.has_value(); }
-  void Close() { identity_.reset(); }
-  // What the file holds now past the offset; nothing once another file has its name.
-  std::size_t Read(std::uint8_t* to, std::size_t most) {
-    std::FILE* file = OpenShared();
-    if (!file) return 0;
-    DWORD got = 0;
-    if (IdentityOf(file) == identity_) {
-      OVERLAPPED where{};
-      where.Offset = static_cast<DWORD>(at_ & 0xFFFFFFFFu);
-      where.OffsetHigh = static_cast<DWORD>(at_ >> 32);
-      const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-      // Fails at the end of the file: nothing yet.
-      if (!ReadFile(handle, to, static_cast<DWORD>(std::min<std::size_t>(most, 1u << 30)), &got,
-                    &where)) {
-        got = 0;
-      }
-    }
-    std::fclose(file);
-    at_ += got;
-    return got;
-  }
-  void Seek(std::int64_t offset) { at_ = static_cast<std::uint64_t>(offset); }
-
- private:
-  // A stream over the handle, so the file's identity is asked as everywhere else.
-  std::FILE* OpenShared() const {
-    const HANDLE handle = CreateFileW(path_.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);
-    if (fd < 0) {
-      CloseHandle(handle);
-      return nullptr;
-    }
-    std::FILE* file = _fdopen(fd, "rb");
-    if (!file) _close(fd);
-    return file;
-  }
-
-  std::filesystem::path path_;
-  std::optional<FileIdentity> identity_;
-  std::uint64_t at_ = 0;
-#else
-  bool Open(const std::filesystem::path& path) {
-    in_.close();
-    in_.clear();
-    in_.open(path, std::ios::binary);
-    return in_.is_open();
-  }
-  bool IsOpen() const { return in_.is_open(); }
-  void Close() { in_.close(); }
-  std::size_t Read(std::uint8_t* to, std::size_t most) {
-    in_.read(reinterpret_cast<char*>(to), static_cast<std::streamsize>(most));
-    const auto got = static_cast<std::size_t>(in_.gcount());
-    if (got < most) in_.clear();  // at the end for now; the file may grow
-    return got;
-  }
-  void Seek(std::int64_t offset) {
-    in_.clear();
-    in_.seekg(offset);
-  }
-
- private:
-  std::ifstream in_;
-#endif
-};
 
 // A log read as it grows. Portable: it only reads files and asks for their identity.
 class FollowedLog final : public LiveSource {
