@@ -4,7 +4,7 @@
 # or through sudo).
 # Usage: scripts/install-deps.sh [--no-gui] [--tests]
 #   (none)     what building, running and packaging the programs needs: the compiler, CMake,
-#              Qt 6 and toml++, and file and dpkg-dev for cpack's Debian package
+#              Qt 6, toml++ and Asio, and file and dpkg-dev for cpack's Debian package
 #   --no-gui   without Qt and the fonts: the core and the batch tool only
 #   --tests    also what the tests, the benchmarks and CI need (see below)
 set -eu
@@ -18,7 +18,7 @@ for arg in "$@"; do
   esac
 done
 
-pkgs="g++ make cmake pkg-config libtomlplusplus-dev file dpkg-dev"
+pkgs="g++ make cmake pkg-config libtomlplusplus-dev libasio-dev file dpkg-dev"
 if [ $gui = yes ]; then
   pkgs="$pkgs qt6-base-dev qt6-charts-dev qt6-svg-dev qt6-serialport-dev libqt6opengl6-dev"
   pkgs="$pkgs libgl-dev fonts-dejavu-core fonts-dejavu-extra fontconfig"

@@ -6,7 +6,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build-windows}
-pkgs="g++-mingw-w64-x86-64-posix wine64 googletest libtomlplusplus-dev cmake make"
+pkgs="g++-mingw-w64-x86-64-posix wine64 googletest libtomlplusplus-dev libasio-dev cmake make"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -60,6 +60,11 @@ void LiveReceiver::Start(const LiveChoice& choice) {
         "A table is being written: Receive Live is not available until it is written"));
     return;
   }
+  // A line or a file that can never serve is refused before anything changes.
+  if (const std::string problem = LiveSourceProblem(choice.source); !problem.empty()) {
+    model_.ShowStatus(ToQString(problem));
+    return;
+  }
   LiveSession::Options options;
   options.source_name = SourceName(choice.source);
   if (IsCaptured(choice.source)) {
@@ -84,9 +89,7 @@ void LiveReceiver::Start(const LiveChoice& choice) {
   beacon_line_ = -1;
 
   title_ = SourceTitle(choice.source);
-  state_ = std::holds_alternative<TcpAddress>(choice.source)      ? QStringLiteral("connecting")
-           : std::holds_alternative<SerialLine>(choice.source) ? QStringLiteral("opening")
-                                                               : QStringLiteral("waiting for the log");
+  state_ = ToQString(StartingState(choice.source));
   details_.clear();
   details_.append(
       QStringLiteral("%1 receiving from %2").arg(Clock(), title_) +
@@ -113,7 +116,7 @@ void LiveReceiver::OnBytes(const QByteArray& bytes) {
   Receive(bytes);
 }
 
-void LiveReceiver::OnState(const LinkEvent& event) {
+void LiveReceiver::OnState(const SourceEvent& event) {
   if (Writing() || !held_.empty()) {
     held_.emplace_back(event);
     return;
@@ -128,11 +131,11 @@ void LiveReceiver::Receive(const QByteArray& bytes) {
   TakeSessionEvents();
 }
 
-void LiveReceiver::ChangeState(const LinkEvent& event) {
+void LiveReceiver::ChangeState(const SourceEvent& event) {
   if (!session_) return;
   if (event.EndsStream()) session_->EndStream();
-  state_ = event.state;
-  Note(DescribeLinkState(event.state, event.retry_in));
+  state_ = ToQString(event.state);
+  Note(ToQString(DescribeSourceEvent(event)));
   TakeSessionEvents();
   ShowLiveStatus(true);
 }
@@ -144,7 +147,7 @@ void LiveReceiver::ReleaseHeld() {
     if (const auto* bytes = std::get_if<QByteArray>(&item)) {
       Receive(*bytes);
     } else {
-      ChangeState(std::get<LinkEvent>(item));
+      ChangeState(std::get<SourceEvent>(item));
     }
   }
 }
@@ -262,6 +265,8 @@ bool LiveReceiver::Stop() {
         "A table is being written: Stop Receiving is available once it is written"));
     return false;
   }
+  // What the source brought before it closed is received too.
+  link_->Stop();
   link_.reset();
   ReleaseHeld();
   // A frame in progress makes no record, live or from the capture.

@@ -59,12 +59,12 @@ class LiveReceiver : public QObject {
   void NewestShown(std::int64_t record);
 
  private:
-  using Held = std::variant<QByteArray, LinkEvent>;
+  using Held = std::variant<QByteArray, SourceEvent>;
 
   void OnBytes(const QByteArray& bytes);
-  void OnState(const LinkEvent& event);
+  void OnState(const SourceEvent& event);
   void Receive(const QByteArray& bytes);
-  void ChangeState(const LinkEvent& event);
+  void ChangeState(const SourceEvent& event);
   // Bytes and states held while a table was written from the records.
   void ReleaseHeld();
   void TakeSessionEvents();

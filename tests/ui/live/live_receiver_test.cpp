@@ -18,11 +18,8 @@
 #include "ui/live/live_receiver.h"
 #include "ui/panel/value_mark.h"
 #include "ui/window/window_commands.h"
+#include "support/pseudo_terminal.h"
 #include "ui_test_support.h"
-
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 namespace oribi2::testing {
 namespace {
@@ -227,30 +224,6 @@ TEST_F(LiveReceiverTest, DroppedServerIsTriedAgainAndSaysSo) {
   ASSERT_TRUE(reopened.DecodeLogFile(capture));
   EXPECT_EQ(reopened.RecordCount(), 2);
 }
-
-// A pseudo-terminal pair stands for a serial TNC; closing the master unplugs it.
-class PseudoTerminal {
- public:
-  explicit PseudoTerminal(const fs::path& link) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master_, 0);
-    grantpt(master_);
-    unlockpt(master_);
-    fs::remove(link);
-    fs::create_symlink(ptsname(master_), link);
-  }
-  ~PseudoTerminal() { Close(); }
-  void Send(const Bytes& bytes) {
-    EXPECT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void Close() {
-    if (master_ >= 0) close(master_);
-    master_ = -1;
-  }
-
- private:
-  int master_ = -1;
-};
 
 TEST_F(LiveReceiverTest, SerialLineThatGoesAwayAndComesBack) {
   const fs::path device = dir_ / "tnc";
