@@ -11,6 +11,7 @@
 
 #include "decoding/decoder.h"
 #include "live/live_session.h"
+#include "support/live_options.h"
 #include "support/frames.h"
 #include "support/loopback_server.h"
 #include "support/test_support.h"
@@ -139,7 +140,7 @@ struct Receiver {
   testing::FixedTimeSource time;
   testing::TempDir dir;
   Decoder decoder{&time};
-  LiveSession session{decoder, nullptr, {"tnc", dir.path(), {}}};
+  LiveSession session{decoder, nullptr, testing::SessionOptions("tnc", dir.path())};
   std::vector<LiveEvent::Kind> session_events;
 
   void Take(Polled& got) {
