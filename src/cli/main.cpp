@@ -5,27 +5,13 @@
 #include <vector>
 
 #include "cli/batch_tool.h"
-#include "cli/standard_stream.h"
-#include "exports/interrupt_cleanup.h"
-#include "batch/log_decoder.h"
+#include "platform/standard_stream.h"
+#include "cli/tool_message.h"
+#include "platform/interrupt_cleanup.h"
+#include "batch/batch.h"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
-
-// A standard stream that was closed when the tool started would hand its number to the next
-// file opened, and the summary would be written into a table. It is held by /dev/null opened
-// for reading instead, so that writing to it fails and the status says so.
-void HoldClosedStandardStreams() {
-#ifndef _WIN32
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && open("/dev/null", O_RDONLY) == -1) return;
-  }
-#endif
-}
 
 // The reader of standard output has gone: nothing more is worth doing or saying. Where SIGPIPE
 // is at its default it came first and ended the program with the same status.
@@ -34,7 +20,7 @@ void HoldClosedStandardStreams() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  HoldClosedStandardStreams();
+  oribi2::HoldClosedStandardStreams();
   oribi2::InstallInterruptCleanup();
   oribi2::StandardStreamBuffer out_buffer(1, OnBrokenPipe);
   oribi2::StandardStreamBuffer err_buffer(2, nullptr);
@@ -46,7 +32,7 @@ int main(int argc, char** argv) {
   try {
     return oribi2::RunBatchTool(oribi2::ProgramArguments(argc, argv), out, err);
   } catch (const std::bad_alloc&) {
-    err << "oribi2-batch: " << oribi2::kOutOfMemory << "\n";
+    oribi2::ToolMessage(err) << oribi2::kOutOfMemory << "\n";
     err.flush();
     return oribi2::kExitFailed;
   }

@@ -9,6 +9,7 @@
 
 #include "decoding/record_origins.h"
 #include "decoding/record_store.h"
+#include "decoding/utc_text.h"
 #include "exports/batch_logs.h"
 #include "exports/limits.h"
 #include "exports/write_result.h"
@@ -16,10 +17,6 @@
 namespace oribi2 {
 
 inline constexpr std::string_view kAnalysisSuffix = "_analysis.csv";
-
-// `unix_millis` as ISO 8601 in UTC with milliseconds: 2024-03-15T10:21:00.000Z. Computed from
-// the calendar, without the system's zone or locale.
-std::string IsoUtcText(std::int64_t unix_millis);
 
 // The analysis table's name of channel `ch` (battery_voltage), without its unit.
 std::string_view ChannelColumnName(int ch);

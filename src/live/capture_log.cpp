@@ -6,17 +6,9 @@
 #include <utility>
 
 #include "decoding/kiss_reader.h"
+#include "decoding/utc_text.h"
+#include "platform/files.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace oribi2 {
 
@@ -31,36 +23,6 @@ void AppendNumber(std::string& out, std::int64_t value, int width) {
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
-#ifdef _WIN32
-int OpenNew(const std::filesystem::path& path) {
-  int fd = -1;
-  _wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYWR,
-            _S_IREAD | _S_IWRITE);
-  return fd;
-}
-long WriteSome(int fd, const std::uint8_t* p, std::size_t n) {
-  return _write(fd, p, static_cast<unsigned>(n > (1u << 30) ? (1u << 30) : n));
-}
-int SyncFile(int fd) { return _commit(fd); }
-int CloseFd(int fd) { return _close(fd); }
-bool StillThere(int, const std::filesystem::path&) { return true; }
-#else
-int OpenNew(const std::filesystem::path& path) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-}
-long WriteSome(int fd, const std::uint8_t* p, std::size_t n) { return write(fd, p, n); }
-int SyncFile(int fd) { return fsync(fd); }
-int CloseFd(int fd) { return close(fd); }
-// The file open as `fd` is still the one at `path` (its folder was not removed or renamed).
-bool StillThere(int fd, const std::filesystem::path& path) {
-  struct stat open_file {};
-  struct stat named {};
-  if (fstat(fd, &open_file) != 0) return true;  // cannot tell: writing will say
-  return stat(path.c_str(), &named) == 0 && named.st_dev == open_file.st_dev &&
-         named.st_ino == open_file.st_ino;
-}
-#endif
-
 }  // namespace
 
 std::string CaptureFileName(std::string_view source_name, TimePoint start) {
@@ -69,18 +31,9 @@ std::string CaptureFileName(std::string_view source_name, TimePoint start) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     name += plain || c == '-' ? c : '-';
   }
-  const auto day = std::chrono::floor<std::chrono::days>(start);
-  const std::chrono::year_month_day date(day);
-  const std::chrono::hh_mm_ss time(std::chrono::floor<std::chrono::seconds>(start - day));
   name += '_';
-  AppendNumber(name, static_cast<int>(date.year()), 4);
-  AppendNumber(name, static_cast<unsigned>(date.month()), 2);
-  AppendNumber(name, static_cast<unsigned>(date.day()), 2);
-  name += 'T';
-  AppendNumber(name, time.hours().count(), 2);
-  AppendNumber(name, time.minutes().count(), 2);
-  AppendNumber(name, time.seconds().count(), 2);
-  name += "Z.kss";
+  name += UtcText(start.time_since_epoch().count(), UtcForm::kCompact);
+  name += ".kss";
   return name;
 }
 
@@ -123,7 +76,7 @@ void CaptureLog::TryCreate() {
       candidate = folder_ / (numbered + ".kss");
     }
     errno = 0;
-    fd_ = OpenNew(candidate);
+    fd_ = OpenNewDescriptor(candidate);
     if (fd_ >= 0) {
       path_ = candidate;
       error_.clear();
@@ -142,7 +95,7 @@ void CaptureLog::TryWriteHeld() {
   std::size_t done = 0;
   while (done < held_.size()) {
     errno = 0;
-    const long n = WriteSome(fd_, held_.data() + done, held_.size() - done);
+    const long n = WriteDescriptor(fd_, held_.data() + done, held_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       error_ = n < 0 ? LastError() : std::make_error_code(std::errc::no_space_on_device);
@@ -174,7 +127,7 @@ void CaptureLog::SyncLoop() {
     if (stop_syncing_) return;
     sync_requested_ = false;
     lock.unlock();
-    const bool ok = SyncFile(fd_) == 0;
+    const bool ok = SyncDescriptor(fd_) == 0;
     const std::error_code error = ok ? std::error_code() : LastError();
     lock.lock();
     if (!ok) sync_error_ = error;
@@ -193,7 +146,7 @@ void CaptureLog::StopSyncing() {
 
 void CaptureLog::CloseFile() {
   StopSyncing();
-  CloseFd(fd_);
+  CloseDescriptor(fd_);
   fd_ = -1;
 }
 
@@ -232,7 +185,7 @@ void CaptureLog::Close() {
   if (fd_ < 0) return;
   StopSyncing();
   // The last flush waits for the disk: the capture is complete once Close returns.
-  if (SyncFile(fd_) != 0) error_ = LastError();
+  if (SyncDescriptor(fd_) != 0) error_ = LastError();
   const bool empty = written_ == 0 && held_.empty() && StillThere(fd_, path_);
   CloseFile();
   // A session that received nothing leaves no file behind.

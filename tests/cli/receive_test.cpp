@@ -15,7 +15,7 @@
 #include "decoding/channel_values.h"
 #include "decoding/decoder.h"
 #include "loggen/log_generator.h"
-#include "batch/log_decoder.h"
+#include "batch/batch.h"
 #include "support/frames.h"
 #include "support/test_support.h"
 
@@ -164,7 +164,7 @@ std::vector<std::array<double, kChannelCount>> ValuesOf(const RecordStore& store
 // The records a log gives when the batch tool's decoder reads it.
 std::vector<std::array<double, kChannelCount>> Decoded(const fs::path& log) {
   testing::FixedTimeSource time;
-  LogDecoder decoder(&time);
+  Batch decoder(&time);
   decoder.WriteTables(false);
   decoder.StartBatch();
   EXPECT_TRUE(decoder.DecodeLogFile(log));

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "loggen/log_generator.h"
-#include "batch/log_decoder.h"
+#include "batch/batch.h"
 #include "support/frames.h"
 #include "support/test_support.h"
 
@@ -52,7 +52,7 @@ std::vector<Record> RecordsOf(const RecordStore& store) {
 // The capture opened later, as Open or the batch tool would read it.
 std::vector<Record> Reopened(const fs::path& capture) {
   FixedTimeSource other_time(TimePoint(std::chrono::hours(1)));
-  LogDecoder decoder(&other_time);
+  Batch decoder(&other_time);
   decoder.WriteTables(false);
   decoder.StartBatch();
   EXPECT_TRUE(decoder.DecodeLogFile(capture));
