@@ -7,7 +7,7 @@
 
 #include "decoding/channel_table.h"
 #include "decoding/decoder.h"
-#include "exports/limits.h"
+#include "limits/limits.h"
 #include "exports/telemetry_table.h"
 #include "loggen/log_generator.h"
 #include "batch/batch.h"

@@ -16,7 +16,7 @@
 #include "decoding/record_origins.h"
 #include "decoding/time_source.h"
 #include "exports/batch_logs.h"
-#include "exports/limits.h"
+#include "limits/limits.h"
 #include "exports/write_result.h"
 #include "live/live_session.h"
 #include "batch/failure.h"

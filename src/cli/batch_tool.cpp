@@ -15,8 +15,9 @@
 #include "decoding/utc_text.h"
 #include "exports/analysis_table.h"
 #include "exports/display_text.h"
-#include "exports/limits.h"
+#include "exports/limits_text.h"
 #include "exports/number_text.h"
+#include "limits/limits.h"
 #include "program_info.h"
 #include "batch/batch.h"
 
@@ -327,6 +328,11 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     return finish(kExitOk);
   }
   if (options.receive) return finish(RunReceive(ReceiveOptionsOf(options), out, err, time));
+  // Read as an empty log, a closed standard input would pass for a log without records.
+  if (in == nullptr && std::any_of(options.logs.begin(), options.logs.end(), IsStandardStream)) {
+    err << "oribi2-batch: standard input ('-') is closed\n";
+    return finish(kExitFailed);
+  }
   // A bad limits file is refused before anything is decoded.
   std::optional<Limits> limits;
   if (options.limits_file) {

@@ -10,7 +10,6 @@
 #include "platform/interrupt_cleanup.h"
 #include "batch/batch.h"
 
-
 namespace {
 
 // The reader of standard output has gone: nothing more is worth doing or saying. Where SIGPIPE
@@ -20,7 +19,7 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
-  oribi2::HoldClosedStandardStreams();
+  const bool input_closed = oribi2::HoldClosedStandardStreams();
   oribi2::InstallInterruptCleanup();
   oribi2::StandardStreamBuffer out_buffer(1, OnBrokenPipe);
   oribi2::StandardStreamBuffer err_buffer(2, nullptr);
@@ -30,7 +29,8 @@ int main(int argc, char** argv) {
   // The runs and the outputs say themselves which file memory ran out for; this is the last
   // net, so that temporary files are removed on the way out and the status is a failed run's.
   try {
-    return oribi2::RunBatchTool(oribi2::ProgramArguments(argc, argv), out, err);
+    return oribi2::RunBatchTool(oribi2::ProgramArguments(argc, argv), out, err, nullptr,
+                                input_closed ? nullptr : stdin);
   } catch (const std::bad_alloc&) {
     oribi2::ToolMessage(err) << oribi2::kOutOfMemory << "\n";
     err.flush();

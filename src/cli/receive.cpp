@@ -2,6 +2,7 @@
 #include "cli/receive.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <optional>
@@ -35,6 +36,9 @@ std::string ReceiveUsageProblem(const ReceiveOptions& options) {
   const LiveSourceAddress address = ParseLiveSource(options.source, problem);
   if (problem.empty() && IsCaptured(address) && !options.capture_dir) {
     problem = "--capture-dir is needed: every byte from a TNC is captured";
+  }
+  if (problem.empty() && !IsCaptured(address) && options.capture_dir) {
+    problem = "--capture-dir has no use with a followed log (file:), which is not captured";
   }
   return problem;
 }
@@ -99,9 +103,16 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
   ToolMessage(err) << "receiving from " << source_text;
   if (IsCaptured(address)) err << ", capturing to " << Name(records_file);
   err << std::endl;
+  if (const auto* followed = std::get_if<FollowedPath>(&address)) {
+    std::error_code ec;
+    if (!std::filesystem::exists(followed->log, ec)) {
+      ToolMessage(err) << source_text << ": no such file yet; waiting for "
+          << Name(followed->log) << " to appear" << std::endl;
+    }
+  }
   show(session.TakeEvents());
+  const StopSignals signals;
   {
-    const StopSignals signals;
     std::vector<std::uint8_t> bytes;
     std::vector<SourceEvent> events;
     while (!signals.Asked()) {
@@ -127,7 +138,7 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
     return of_stage;
   };
   PrintFailures(err, failures_at(Stage::kNotCaptured), "session", batch.RecordCount());
-  if (end.nothing_received) out << "nothing received: no capture kept" << std::endl;
+  if (end.nothing_received) ToolMessage(err) << "nothing received: no capture kept" << std::endl;
   out << Name(end.file) << ": " << end.beacons << " records appended, " << end.frames
       << " frames received, " << end.rejected << " rejected" << std::endl;
   PrintFailures(err, failures_at(Stage::kNotWritten), "session", batch.RecordCount());

@@ -13,6 +13,8 @@ std::ostream& ToolMessage(std::ostream& err) { return err << "oribi2-batch: "; }
 
 std::string Name(const std::filesystem::path& path) {
   const std::u8string name = path.u8string();
+  // Quoted, or the message would begin with its colon.
+  if (name.empty()) return "\"\"";
   return EscapeControls(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
 }
 

@@ -60,7 +60,9 @@ StreamSource::StreamSource(std::FILE* in) : in_(in) {
 }
 
 bool StreamSource::Refill() {
-  if (error_) return false;
+  // A terminal's end (Ctrl+D) is seen once: a large read goes past the C library's buffer and
+  // would wait for a second one.
+  if (error_ || std::feof(in_)) return false;
   errno = 0;
   const std::size_t got = std::fread(buffer_.data(), 1, buffer_.size(), in_);
   if (got == 0) {

@@ -122,6 +122,25 @@ constexpr const ChannelInfo& Channel(int ch) {
   return kChannelTable[static_cast<std::size_t>(ch)];
 }
 
+// A channel's name as the analysis table's column and the limits file's table (battery_voltage),
+// without its unit, in channel order.
+inline constexpr std::array<std::string_view, kChannelCount> kChannelColumns = {
+    "tickcount_hi",          "tickcount_low",         "current_mode",
+    "heap_free",             "low_voltage_count",     "battery_voltage",
+    "array_x_voltage",       "array_x_plus_current",  "array_x_minus_current",
+    "array_y_voltage",       "array_y_plus_current",  "array_y_minus_current",
+    "array_z_voltage",       "array_z_plus_current",  "array_z_minus_current",
+    "bus_3v3_current",       "bus_5v_current",        "battery_temp",
+    "radio_temp",            "last_seen_seq_no",      "next_beacon_enabled",
+    "antenna_status",        "magnetometer_x",        "magnetometer_y",
+    "magnetometer_z",        "gyroscope_x",           "gyroscope_y",
+    "gyroscope_z",           "imu_temp",              "mag_field_f",
+    "heading",
+};
+constexpr std::string_view ChannelColumnName(int ch) {
+  return kChannelColumns[static_cast<std::size_t>(ch)];
+}
+
 // Channels that code picks by number rather than by walking the table.
 namespace channel {
 inline constexpr int kTickCountLow = 1;  // milliseconds since the last reboot: the uptime

@@ -20,20 +20,6 @@
 namespace oribi2 {
 namespace {
 
-// Column names of the channels, in channel order; the unit follows from the channel table.
-constexpr std::array<std::string_view, kChannelCount> kChannelColumns = {
-    "tickcount_hi",          "tickcount_low",         "current_mode",
-    "heap_free",             "low_voltage_count",     "battery_voltage",
-    "array_x_voltage",       "array_x_plus_current",  "array_x_minus_current",
-    "array_y_voltage",       "array_y_plus_current",  "array_y_minus_current",
-    "array_z_voltage",       "array_z_plus_current",  "array_z_minus_current",
-    "bus_3v3_current",       "bus_5v_current",        "battery_temp",
-    "radio_temp",            "last_seen_seq_no",      "next_beacon_enabled",
-    "antenna_status",        "magnetometer_x",        "magnetometer_y",
-    "magnetometer_z",        "gyroscope_x",           "gyroscope_y",
-    "gyroscope_z",           "imu_temp",              "mag_field_f",
-    "heading",
-};
 
 void AppendDigits(std::string& out, std::int64_t value, int width) {
   char text[24];
@@ -86,8 +72,6 @@ void AppendCsvField(std::string& out, std::string_view field) {
   }
   out.push_back('"');
 }
-
-std::string_view ChannelColumnName(int ch) { return kChannelColumns[static_cast<std::size_t>(ch)]; }
 
 std::string AnalysisTableHeader(bool with_limits) {
   std::string header = "utc_time,time_source,log,frame_offset,duplicate_of";

@@ -11,15 +11,13 @@
 #include "decoding/record_store.h"
 #include "decoding/utc_text.h"
 #include "exports/batch_logs.h"
-#include "exports/limits.h"
+#include "limits/limits.h"
 #include "exports/write_result.h"
 
 namespace oribi2 {
 
 inline constexpr std::string_view kAnalysisSuffix = "_analysis.csv";
 
-// The analysis table's name of channel `ch` (battery_voltage), without its unit.
-std::string_view ChannelColumnName(int ch);
 
 // Appends `field` as a CSV field: as it is, or in double quotes (quotes doubled) when it holds
 // a comma, a quote, CR or LF.

@@ -152,7 +152,7 @@ WriteResult TextFileWriter::Commit() {
     file_ = nullptr;
   }
   if (!ok()) return {target_, error_};
-  if (const std::error_code ec = ReplaceFile(temp_, target_)) {
+  if (const std::error_code ec = MoveIntoPlace(temp_, target_)) {
     Fail(ec);
     return {target_, error_};
   }

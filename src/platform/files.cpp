@@ -126,7 +126,7 @@ void RemoveFile(const fs::path& path) {
 
 // Puts `temp` in the place of `target` in one step: the target is either the earlier file or
 // the new one, whole, also after a power loss.
-std::error_code ReplaceFile(const fs::path& temp, const fs::path& target) {
+std::error_code MoveIntoPlace(const fs::path& temp, const fs::path& target) {
 #ifdef _WIN32
   // Windows refuses to replace a read-only file; asked first, so that every system says so.
   const DWORD attributes = GetFileAttributesW(WholeText(target).c_str());

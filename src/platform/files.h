@@ -28,7 +28,8 @@ void RemoveFile(const std::filesystem::path& path);
 
 // Puts `temp` in the place of `target` in one step: the target is either the earlier file or
 // the new one, whole, also after a power loss.
-std::error_code ReplaceFile(const std::filesystem::path& temp, const std::filesystem::path& target);
+std::error_code MoveIntoPlace(const std::filesystem::path& temp,
+                              const std::filesystem::path& target);
 
 // Gives `temp` the permissions of the file at `target` it will replace, if there is one; a
 // no-op where files have no such modes (Windows).

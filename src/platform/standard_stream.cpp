@@ -126,12 +126,16 @@ bool StandardStreamBuffer::WriteOut(const char* data, std::size_t size) {
   return true;
 }
 
-void HoldClosedStandardStreams() {
+bool HoldClosedStandardStreams() {
+  bool input_closed = false;
 #ifndef _WIN32
   for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && open("/dev/null", O_RDONLY) == -1) return;
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    if (fd == 0) input_closed = true;
+    if (open("/dev/null", O_RDONLY) == -1) break;
   }
 #endif
+  return input_closed;
 }
 
 void SetBinaryMode(std::FILE* in) {

@@ -39,8 +39,8 @@ class StandardStreamBuffer final : public std::streambuf {
 // A standard stream that was closed when the program started would hand its number to the next
 // file opened, and what is written to it would land in that file. Each closed one is held by
 // the null device opened for reading instead, so that writing to it fails (POSIX; nothing to
-// do on Windows).
-void HoldClosedStandardStreams();
+// do on Windows). Returns whether standard input was closed.
+bool HoldClosedStandardStreams();
 
 // Reads `in` byte for byte: in text mode Windows would make CR LF LF and end at a 0x1A byte.
 void SetBinaryMode(std::FILE* in);

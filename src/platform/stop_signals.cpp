@@ -1,57 +1,70 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/stop_signals.h"
 
+#include <array>
 #include <csignal>
+#include <cstddef>
 
 namespace oribi2 {
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
-extern "C" void OnStopSignal(int) { g_stop = 1; }
-
-}  // namespace
+extern "C" void OnStopSignal(int signal_number) {
+  g_stop = 1;
+#ifdef _WIN32
+  // The library set the signal back to its default before calling here.
+  std::signal(signal_number, OnStopSignal);
+#else
+  (void)signal_number;
+#endif
+}
 
 #ifdef _WIN32
-struct StopSignals::Saved {
-  void (*old_int)(int) = nullptr;
-  void (*old_term)(int) = nullptr;
-};
-
-StopSignals::StopSignals() : saved_(std::make_unique<Saved>()) {
-  g_stop = 0;
-  saved_->old_int = std::signal(SIGINT, OnStopSignal);
-  saved_->old_term = std::signal(SIGTERM, OnStopSignal);
-}
-
-StopSignals::~StopSignals() {
-  std::signal(SIGINT, saved_->old_int);
-  std::signal(SIGTERM, saved_->old_term);
-}
+constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGBREAK};
 #else
-namespace {
-constexpr int kSignals[2] = {SIGINT, SIGTERM};
+constexpr std::array<int, 4> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+#endif
+
 }  // namespace
 
 struct StopSignals::Saved {
-  struct sigaction old[2] {};
+#ifdef _WIN32
+  std::array<void (*)(int), kSignals.size()> old{};
+#else
+  std::array<struct sigaction, kSignals.size()> old{};
+#endif
 };
 
 StopSignals::StopSignals() : saved_(std::make_unique<Saved>()) {
   g_stop = 0;
-  struct sigaction stop {};
-  stop.sa_handler = OnStopSignal;
-  sigemptyset(&stop.sa_mask);
-  stop.sa_flags = 0;  // no restart: a waiting poll() returns at once
-  for (int i = 0; i < 2; ++i) {
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+#ifdef _WIN32
+    saved_->old[i] = std::signal(kSignals[i], OnStopSignal);
+    if (saved_->old[i] == SIG_IGN) std::signal(kSignals[i], SIG_IGN);
+#else
+    struct sigaction stop {};
+    stop.sa_handler = OnStopSignal;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = 0;  // no restart: a waiting poll() returns at once
     sigaction(kSignals[i], nullptr, &saved_->old[i]);
     if (saved_->old[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &stop, nullptr);
+#endif
   }
 }
 
 StopSignals::~StopSignals() {
-  for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &saved_->old[i], nullptr);
-}
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+#ifdef _WIN32
+    std::signal(kSignals[i], g_stop != 0 ? SIG_IGN : saved_->old[i]);
+#else
+    if (g_stop != 0) {
+      signal(kSignals[i], SIG_IGN);
+    } else {
+      sigaction(kSignals[i], &saved_->old[i], nullptr);
+    }
 #endif
+  }
+}
 
 bool StopSignals::Asked() const { return g_stop != 0; }
 

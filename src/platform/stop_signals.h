@@ -5,9 +5,11 @@
 
 namespace oribi2 {
 
-// SIGINT and SIGTERM ask a loop to stop, for as long as the object lives; a signal the program
-// was started with set to be ignored stays ignored. A waiting poll() returns at once (no
-// restart). One at a time.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT (on Windows SIGINT, SIGTERM and SIGBREAK) ask a session
+// to end, for as long as the object lives; a waiting poll() returns at once (no restart). Once
+// one has come, the session is ending, and any that comes again is ignored until the program
+// has ended: a second Ctrl+C, or a signal sent to the whole group, does not cut the outputs
+// short. A signal the program was started with set to be ignored stays ignored. One at a time.
 class StopSignals {
  public:
   StopSignals();

@@ -212,7 +212,7 @@ TEST(SessionEndTest, CaptureThatCannotBeWrittenReportsTheBytesItLacks) {
   EXPECT_EQ(batch.RecordCount(), 2);
 
   OutputRequest request;
-  request.named_after = dir / end.file.filename();
+  request.named_after = dir.path() / end.file.filename();
   request.mag = true;
   const OutputReport outputs = batch.WriteOutputs(request);
   EXPECT_TRUE(outputs.failures.empty());

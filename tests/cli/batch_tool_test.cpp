@@ -188,6 +188,9 @@ TEST_F(BatchToolTest, CommandLines) {
       {{"--receive=tcp:127.0.0.1:1", "--capture-dir=.", "--export=x", "--dedupe"}, kExitUsage,
        "oribi2-batch: --dedupe is for a batch of logs, not --receive"},
       {{"--capture-dir=.", "{log}"}, kExitUsage, "oribi2-batch: --capture-dir needs --receive"},
+      {{"--receive=file:{log}", "--capture-dir=."}, kExitUsage,
+       "oribi2-batch: --capture-dir has no use with a followed log (file:), which is not "
+       "captured"},
       {{"--receive=tcp:127.0.0.1:1", "--capture-dir={log}"}, kExitFailed, "oribi2-batch: "},
       {{"-h"}, kExitOk, ""},
       {{"-V", "{log}"}, kExitOk, ""},
@@ -196,6 +199,7 @@ TEST_F(BatchToolTest, CommandLines) {
       {{"--report", "1", "--decimal-separator=,", "{log}"}, kExitOk, ""},
       {{"--export", "-", "--no-tables", "{log}"}, kExitOk, summary},
       {{"--", "--mag"}, kExitFailed, "oribi2-batch: --mag: cannot open: "},
+      {{"--no-tables", ""}, kExitFailed, "oribi2-batch: \"\": cannot open: "},
       {{"--no-tables", "--", "-"}, kExitOk, ""},
   };
   for (const auto& c : cases) {
@@ -204,6 +208,7 @@ TEST_F(BatchToolTest, CommandLines) {
     for (std::string& a : args) {
       if (a == "{log}") a = log;
       if (a == "--capture-dir={log}") a = "--capture-dir=" + log;  // a file, not a folder
+      if (a == "--receive=file:{log}") a = "--receive=file:" + log;
       shown.append(" ").append(a);
     }
     SCOPED_TRACE(shown);
@@ -711,6 +716,14 @@ TEST_F(LimitsOptionTest, ABadLimitsFileIsAUsageErrorBeforeAnythingIsDecoded) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "first.csv"));
   EXPECT_EQ(Run({"--limits", (dir_ / "none.toml").string(), Log("first.kss")}), kExitUsage);
   EXPECT_NE(err_.str().find("none.toml: cannot read the limits: no such file"), std::string::npos);
+  // Nesting that would overflow the parser's stack is refused before it is parsed.
+  std::string deep = "[battery_voltage]\nred_low = 1\n";
+  for (int i = 0; i < 40000; ++i) deep += "a.";
+  testing::WriteFile(dir_ / "deep.toml", deep + "a = 1\n");
+  EXPECT_EQ(Run({"--limits", (dir_ / "deep.toml").string(), Log("first.kss")}), kExitUsage);
+  EXPECT_EQ(err_.str(), "oribi2-batch: " + (dir_ / "deep.toml").string() +
+                            ":3:126: not a limits file: nested deeper than 64 levels (a "
+                            "channel's table and its limits are 2)\n");
   EXPECT_EQ(Run({Log("first.kss"), "--limits"}), kExitUsage);
   EXPECT_NE(err_.str().find("--limits"), std::string::npos) << err_.str();
   EXPECT_EQ(Run({"--receive=tcp:localhost:8001", "--limits=" + LimitsFile()}), kExitUsage);

@@ -16,6 +16,7 @@
 #include "decoding/decoder.h"
 #include "loggen/log_generator.h"
 #include "batch/batch.h"
+#include "support/child_process.h"
 #include "support/frames.h"
 #include "support/test_support.h"
 
@@ -23,12 +24,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace oribi2 {
 namespace {
@@ -36,96 +33,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::Bytes;
+using testing::Child;
+using testing::Contains;
+using testing::CountLines;
 using testing::TempDir;
-
-// A program started with its output in files, ended by the test.
-class Child {
- public:
-  // With `feed_stdin`, the child's standard input is a pipe the test writes to.
-  Child(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err,
-        bool feed_stdin = false) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    int pipe_fds[2] = {-1, -1};
-    if (feed_stdin) {
-      EXPECT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
-      posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
-    } else {
-      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    }
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    EXPECT_EQ(posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ), 0)
-        << argv[0];
-    posix_spawn_file_actions_destroy(&actions);
-    if (feed_stdin) {
-      close(pipe_fds[0]);
-      stdin_ = pipe_fds[1];
-    }
-  }
-  ~Child() {
-    CloseStdin();
-    if (pid_ > 0 && !waited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  void Write(const std::string& bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-      const ssize_t n = write(stdin_, bytes.data() + done, bytes.size() - done);
-      ASSERT_GT(n, 0);
-      done += static_cast<std::size_t>(n);
-    }
-  }
-  void CloseStdin() {
-    if (stdin_ >= 0) close(stdin_);
-    stdin_ = -1;
-  }
-  void Signal(int sig) { kill(pid_, sig); }
-  // The exit status, or -1 when the child did not exit normally within `limit`.
-  int Wait(std::chrono::milliseconds limit = 20s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < until) {
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        waited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int stdin_ = -1;
-  bool waited_ = false;
-};
-
-// Waits until `done` holds, at most `limit`.
-template <typename Done>
-bool WaitFor(Done done, std::chrono::milliseconds limit = 30s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
-
-int CountLines(const fs::path& file, const std::string& prefix) {
-  std::ifstream in(file);
-  int n = 0;
-  for (std::string line; std::getline(in, line);) n += line.rfind(prefix, 0) == 0;
-  return n;
-}
-
-bool Contains(const fs::path& file, const std::string& text) {
-  return testing::ReadFile(file).find(text) != std::string::npos;
-}
+using testing::WaitFor;
 
 // A port nothing listens on, below the system's ephemeral range: direwolf takes no port above
 // 49151.
@@ -222,7 +134,7 @@ TEST(ReceiveTest, BeaconsFromARealTncOverKissTcp) {
   testing::WriteFile(dir / "direwolf.conf", "ADEVICE stdin null\nARATE 48000\nMODEM 9600\nKISSPORT " +
                                                 std::to_string(port) + "\nAGWPORT 0\n");
   Child direwolf({"direwolf", "-t", "0", "-c", (dir / "direwolf.conf").string(), "-"},
-                 dir / "direwolf.out", dir / "direwolf.err", true);
+                 dir / "direwolf.out", dir / "direwolf.err", Child::Input::kPipe);
   // Not probed by connecting: direwolf drops a frame when a client it serves has gone.
   ASSERT_TRUE(WaitFor([&] {
     return Contains(dir / "direwolf.out", "on port " + std::to_string(port));
@@ -304,9 +216,97 @@ TEST(ReceiveTest, TncSourceNeedsAnExistingCaptureFolder) {
   idle.Signal(SIGTERM);
   EXPECT_EQ(idle.Wait(), 0);
   EXPECT_TRUE(fs::is_empty(dir / "captures"));
+  // A state line like the others, not a result.
+  EXPECT_TRUE(Contains(dir / "idle.err", "oribi2-batch: nothing received: no capture kept\n"))
+      << testing::ReadFile(dir / "idle.err");
+  EXPECT_FALSE(Contains(dir / "idle.out", "nothing received"));
   Child usage({ORIBI2_BATCH_TOOL, "--receive", "tcp:127.0.0.1:1"}, dir / "u.out", dir / "u.err");
   EXPECT_EQ(usage.Wait(), 2);
   EXPECT_TRUE(Contains(dir / "u.err", "--capture-dir is needed"));
+}
+
+// Each signal that ends a terminal session, a service or a dropped connection ends a live
+// session as SIGTERM does: every output written, status 0.
+class EndingSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignalTest, EndsTheSessionWithItsOutputs) {
+  TempDir dir;
+  const fs::path log = dir / "pass.kss";
+  testing::WriteFile(log, testing::KissLog({testing::Beacon(1), testing::Beacon(2)}));
+  Child rx({ORIBI2_BATCH_TOOL, "--receive", "file:" + log.string(), "--mag", "--export",
+            (dir / "export.csv").string()},
+           dir / "rx.out", dir / "rx.err");
+  ASSERT_TRUE(WaitFor([&] { return CountLines(dir / "rx.out", "record ") == 2; }))
+      << testing::ReadFile(dir / "rx.err");
+  rx.Signal(GetParam());
+  ASSERT_EQ(rx.Wait(), 0) << testing::ReadFile(dir / "rx.err");
+  EXPECT_TRUE(Contains(dir / "rx.out", log.string() + ": 2 records appended"))
+      << testing::ReadFile(dir / "rx.out");
+  EXPECT_EQ(testing::ReadCrLfLines(dir / "pass.csv").size(), 3u);
+  EXPECT_TRUE(fs::exists(dir / "pass_mag.csv"));
+  const std::string exported = testing::ReadFile(dir / "export.csv");
+  EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 3) << exported;
+}
+
+INSTANTIATE_TEST_SUITE_P(Receive, EndingSignalTest,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case SIGINT: return std::string("SIGINT");
+                             case SIGTERM: return std::string("SIGTERM");
+                             case SIGHUP: return std::string("SIGHUP");
+                             default: return std::string("SIGQUIT");
+                           }
+                         });
+
+// Signals that keep coming while a long session's outputs are written (a second Ctrl+C, or
+// `timeout -s INT` sending to the whole group) leave them whole.
+TEST(ReceiveTest, SignalsWhileTheOutputsAreWrittenDoNotCutThemShort) {
+  TempDir dir;
+  constexpr int kBeacons = 40000;
+  const loggen::PassProfile profile = loggen::MakePassProfile(7);
+  std::vector<Bytes> frames;
+  for (int i = 0; i < kBeacons; ++i) {
+    frames.push_back(loggen::BeaconFrame(loggen::PlausibleBeacon(profile, i)));
+  }
+  const fs::path log = dir / "long.kss";
+  testing::WriteFile(log, testing::KissLog(frames));
+  Child rx({ORIBI2_BATCH_TOOL, "--receive", "file:" + log.string(), "--mag", "--export",
+            (dir / "export.csv").string()},
+           dir / "rx.out", dir / "rx.err");
+  ASSERT_TRUE(WaitFor([&] { return Contains(dir / "rx.out", "record " + std::to_string(kBeacons) + ":"); }, 60s))
+      << testing::ReadFile(dir / "rx.err");
+  // A stream of all four until the tool has ended: many of them land while it writes.
+  constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  int sent = 0;
+  while (!rx.Ended() && sent < 200000) {
+    rx.Signal(kSignals[sent++ % 4]);
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(rx.Wait(), 0) << testing::ReadFile(dir / "rx.err");
+  EXPECT_GT(sent, 4);
+  EXPECT_TRUE(Contains(dir / "rx.out", ": " + std::to_string(kBeacons) + " records appended"));
+  EXPECT_EQ(testing::ReadCrLfLines(dir / "long.csv").size(), static_cast<std::size_t>(kBeacons + 1));
+  const std::string exported = testing::ReadFile(dir / "export.csv");
+  EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), kBeacons + 1);
+  EXPECT_TRUE(fs::exists(dir / "long_mag.csv"));
+}
+
+// A followed log that is not there yet is waited for, and the tool says so.
+TEST(ReceiveTest, AFollowedLogNotThereYetIsNamedAndWaitedFor) {
+  TempDir dir;
+  const fs::path log = dir / "later.kss";
+  Child rx({ORIBI2_BATCH_TOOL, "--receive", "file:" + log.string()}, dir / "rx.out",
+           dir / "rx.err");
+  ASSERT_TRUE(WaitFor([&] {
+    return Contains(dir / "rx.err", "file:" + log.string() + ": no such file yet; waiting for " +
+                                        log.string() + " to appear");
+  })) << testing::ReadFile(dir / "rx.err");
+  testing::WriteFile(log, testing::KissLog({testing::Beacon(1)}));
+  ASSERT_TRUE(WaitFor([&] { return CountLines(dir / "rx.out", "record ") == 1; }))
+      << testing::ReadFile(dir / "rx.err");
+  rx.Signal(SIGTERM);
+  EXPECT_EQ(rx.Wait(), 0);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "decoding/telemetry_record.h"
-#include "exports/limits.h"
+#include "limits/limits.h"
 #include "ui/chart/range_statistics.h"
 #include "ui/chart/series_model.h"
 #include "ui/common/time_display.h"

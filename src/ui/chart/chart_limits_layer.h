@@ -6,7 +6,7 @@
 #include <QPointF>
 #include <array>
 
-#include "exports/limits.h"
+#include "limits/limits.h"
 
 class QLineSeries;
 class QScatterSeries;

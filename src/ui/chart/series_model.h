@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "decoding/telemetry_record.h"
-#include "exports/limits.h"
+#include "limits/limits.h"
 #include "ui/chart/range_statistics.h"
 #include "ui/chart/time_line.h"
 

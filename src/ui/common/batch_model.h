@@ -10,7 +10,7 @@
 
 #include "batch/log_decoder.h"
 #include "decoding/channel_table.h"
-#include "exports/limits.h"
+#include "limits/limits.h"
 
 namespace oribi2::ui {
 

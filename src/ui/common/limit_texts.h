@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "decoding/telemetry_record.h"
-#include "exports/limits.h"
+#include "limits/limits.h"
 
 namespace oribi2::ui {
 

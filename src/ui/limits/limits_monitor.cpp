@@ -10,6 +10,7 @@
 
 #include "decoding/channel_table.h"
 #include "decoding/channel_values.h"
+#include "exports/limits_text.h"
 #include "ui/common/limit_texts.h"
 #include "ui/common/qt_paths.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "exports/limits.h"
+#include "limits/limits.h"
 #include "ui/common/batch_model.h"
 #include "ui/common/window_view.h"
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "exports/limits.h"
+#include "limits/limits.h"
 #include "ui/common/limit_texts.h"
 
 namespace oribi2::ui {

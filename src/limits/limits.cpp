@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "exports/limits.h"
+#include "limits/limits.h"
 
 #include <toml++/toml.h>
 
-#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
+#include "decoding/byte_source.h"
+#include "decoding/channel_table.h"
 #include "decoding/channel_values.h"
-#include "exports/analysis_table.h"
-#include "exports/display_text.h"
-#include "exports/number_text.h"
+#include "decoding/file_error.h"
+#include "limits/toml_nesting.h"
 
 namespace oribi2 {
 namespace {
@@ -26,8 +24,6 @@ int ChannelNamed(std::string_view name) {
   }
   return -1;
 }
-
-std::string Number(double value) { return GeneralNumberText(value, '.'); }
 
 // Keeps the problem that comes first in the file: a table's keys are not visited in the order
 // written.
@@ -51,6 +47,15 @@ LimitsProblem ProblemAt(LimitsProblem::Kind kind, const std::filesystem::path& f
   problem.line = static_cast<int>(where.begin.line);
   problem.column = static_cast<int>(where.begin.column);
   return problem;
+}
+
+// "U+000C"
+std::string CodePointText(char32_t c) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  const auto code = static_cast<std::uint32_t>(c);
+  std::string text = "U+";
+  for (int shift = code > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) text += kHex[(code >> shift) & 0xF];
+  return text;
 }
 
 }  // namespace
@@ -112,55 +117,38 @@ std::string_view LimitKey(LimitJudgement judgement) {
   return "";
 }
 
-std::string LimitsProblemText(const LimitsProblem& problem) {
-  const std::u8string file8 = problem.file.u8string();
-  std::string text =
-      EscapeControls(std::string_view(reinterpret_cast<const char*>(file8.data()), file8.size()));
-  if (problem.line > 0) {
-    text += ':' + std::to_string(problem.line) + ':' + std::to_string(problem.column);
-  }
-  text += ": ";
-  const std::string channel = EscapeControls(problem.channel);
-  const std::string key = EscapeControls(problem.key);
-  using Kind = LimitsProblem::Kind;
-  switch (problem.kind) {
-    case Kind::kCannotRead:
-      text += "cannot read the limits: " + problem.detail;
-      break;
-    case Kind::kSyntax:
-      text += "not a limits file: " + EscapeControls(problem.detail);
-      break;
-    case Kind::kNotATable:
-      text += channel + ": needs a table of limits ([" + channel +
-              "] with red_low, yellow_low, "
-              "yellow_high or red_high)";
-      break;
-    case Kind::kUnknownChannel: {
-      text += "unknown channel \"" + channel + "\"; the channels are";
-      for (int ch = 0; ch < kChannelCount; ++ch) {
-        text += ch == 0 ? " " : ", ";
-        text += ChannelColumnName(ch);
-      }
-      break;
-    }
-    case Kind::kUnknownKey:
-      text += channel + ": unknown limit \"" + key +
-              "\"; the limits are red_low, yellow_low, yellow_high and red_high";
-      break;
-    case Kind::kNotANumber:
-      text += channel + ": " + key + " is not a finite number";
-      break;
-    case Kind::kOrder:
-      text += channel + ": " + problem.detail +
-              " (the limits must keep red_low <= yellow_low < yellow_high <= red_high)";
-      break;
-  }
-  return text;
-}
-
 LimitsFile ParseLimits(std::string_view text, const std::filesystem::path& file) {
   using Kind = LimitsProblem::Kind;
   LimitsFile result;
+  if (const std::optional<StrayCharacter> stray = FindStrayCharacter(text)) {
+    LimitsProblem problem;
+    problem.kind = stray->control ? Kind::kStrayCharacter : Kind::kNotAscii;
+    problem.file = file;
+    problem.line = stray->place.line;
+    problem.column = stray->place.column;
+    problem.detail = CodePointText(stray->character);
+    result.problem = std::move(problem);
+    return result;
+  }
+  const auto refused_at = [&](Kind kind, TextPlace place) {
+    LimitsProblem problem;
+    problem.kind = kind;
+    problem.file = file;
+    problem.line = place.line;
+    problem.column = place.column;
+    result.problem = std::move(problem);
+    return result;
+  };
+  // The parser recurses once per level, and so do its tables' destructors.
+  if (const std::optional<TextPlace> deep = FindNestingBeyond(text, kMaxLimitsNesting)) {
+    return refused_at(Kind::kNestedTooDeep, *deep);
+  }
+  if (const std::optional<TextPlace> header = FindHeaderWithoutName(text)) {
+    return refused_at(Kind::kHeaderWithoutName, *header);
+  }
+  if (const std::optional<TextPlace> brace = FindBraceInArray(text)) {
+    return refused_at(Kind::kBraceInArray, *brace);
+  }
   toml::table root;
   try {
     root = toml::parse(text, file.string());
@@ -205,6 +193,17 @@ LimitsFile ParseLimits(std::string_view text, const std::filesystem::path& file)
         continue;
       }
       const std::optional<double> number = value.value<double>();
+      // An integer beyond 2^53 has no double of its own: the parser gives none rather than
+      // round it.
+      if (value.is_integer() && !number) {
+        LimitsProblem problem = ProblemAt(Kind::kInexactInteger, file, value.source());
+        problem.channel = channel_name;
+        problem.key = key_name;
+        problem.detail = std::to_string(value.as_integer()->get());
+        first.Offer(std::move(problem));
+        usable = false;
+        continue;
+      }
       // Integers are numbers too; booleans, texts and dates are not.
       if (!(value.is_floating_point() || value.is_integer()) || !number ||
           !std::isfinite(*number)) {
@@ -234,9 +233,10 @@ LimitsFile ParseLimits(std::string_view text, const std::filesystem::path& file)
         };
         LimitsProblem problem = ProblemAt(Kind::kOrder, file, places[place(a) < place(b) ? b : a]);
         problem.channel = channel_name;
-        problem.detail = std::string(kKeys[a]) + ' ' + Number(*low) + " must be " +
-                         (same_side ? "at most " : "below ") + std::string(kKeys[b]) + ' ' +
-                         Number(*high);
+        problem.key = std::string(kKeys[a]);
+        problem.value = *low;
+        problem.other_key = std::string(kKeys[b]);
+        problem.other_value = *high;
         first.Offer(std::move(problem));
         usable = false;
       }
@@ -249,26 +249,50 @@ LimitsFile ParseLimits(std::string_view text, const std::filesystem::path& file)
 }
 
 LimitsFile ReadLimitsFile(const std::filesystem::path& file) {
-  const auto refused = [&](std::string reason) {
-    LimitsFile result;
-    LimitsProblem problem;
-    problem.kind = LimitsProblem::Kind::kCannotRead;
-    problem.file = file;
-    problem.detail = std::move(reason);
-    result.problem = std::move(problem);
-    return result;
-  };
+  LimitsFile result;
+  LimitsProblem& problem = result.problem.emplace();
+  problem.kind = LimitsProblem::Kind::kCannotRead;
+  problem.file = file;
   std::error_code status_error;
   const std::filesystem::file_status status = std::filesystem::status(file, status_error);
-  if (status.type() == std::filesystem::file_type::not_found) return refused("no such file");
-  if (status.type() == std::filesystem::file_type::directory) return refused("it is a folder");
-  errno = 0;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return refused(std::generic_category().message(errno != 0 ? errno : EIO));
-  std::ostringstream whole;
-  whole << in.rdbuf();
-  if (in.bad()) return refused(std::generic_category().message(EIO));
-  return ParseLimits(std::move(whole).str(), file);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    problem.detail = "no such file";
+    return result;
+  }
+  if (status.type() == std::filesystem::file_type::directory) {
+    problem.detail = "it is a folder";
+    return result;
+  }
+  // A FIFO or a device is refused unopened by the source: opening a FIFO waits for a writer.
+  FileSource source(file);
+  if (!source.IsOpen()) {
+    problem.detail = source.OpenError().message();
+    return result;
+  }
+  std::error_code size_error;
+  const std::uintmax_t size = std::filesystem::file_size(file, size_error);
+  if (!size_error && size > kMaxLimitsFileSize) {
+    problem.kind = LimitsProblem::Kind::kTooLarge;
+    problem.size = size;
+    return result;
+  }
+  // It may grow while it is read.
+  std::string text;
+  while (source.Fill()) {
+    text.append(reinterpret_cast<const char*>(source.Cursor()),
+                static_cast<std::size_t>(source.BlockEnd() - source.Cursor()));
+    source.Consume(source.BlockEnd());
+    if (text.size() > kMaxLimitsFileSize) {
+      problem.kind = LimitsProblem::Kind::kTooLarge;
+      problem.size = text.size();
+      return result;
+    }
+  }
+  if (source.Error()) {
+    problem.detail = source.Error().message();
+    return result;
+  }
+  return ParseLimits(text, file);
 }
 
 bool LimitTally::Add(const Limits& limits, const TelemetryRecord& record, std::int64_t n) {

@@ -106,17 +106,25 @@ std::string_view BandName(LimitJudgement judgement);
 // "yellow_low", "red_high": the file's name of the limit crossed into that band.
 std::string_view LimitKey(LimitJudgement judgement);
 
-// Why a limits file was refused. Line and column count from 1; 0 where the reason has no place
-// in the file (it cannot be read, or an order spans several lines).
+// Why a limits file was refused, as a value; LimitsProblemText (exports/limits_text.h) puts it in
+// words. Line and column count from 1; 0 where the reason has no place in the file (it cannot
+// be read, or is too large).
 struct LimitsProblem {
   enum class Kind {
-    kCannotRead,      // detail: the system's reason
-    kSyntax,          // detail: the parser's description
-    kNotATable,       // channel: a channel given a value rather than a table of limits
-    kUnknownChannel,  // channel: the name given
-    kUnknownKey,      // channel, key
-    kNotANumber,      // channel, key
-    kOrder,           // channel, detail: the pair out of order
+    kCannotRead,       // detail: the system's reason (also: not a regular file)
+    kTooLarge,         // size: the file's size in bytes, over kMaxLimitsFileSize
+    kNestedTooDeep,    // the place where the nesting passes kMaxLimitsNesting
+    kStrayCharacter,   // detail: the character as U+XXXX, one TOML allows nowhere
+    kNotAscii,         // detail: the character as U+XXXX, outside texts and comments
+    kHeaderWithoutName,  // the place after '[' where a table's name should begin
+    kBraceInArray,     // the place of a '}' in an array
+    kSyntax,           // detail: the parser's description
+    kNotATable,        // channel: a channel given a value rather than a table of limits
+    kUnknownChannel,   // channel: the name given
+    kUnknownKey,       // channel, key
+    kNotANumber,       // channel, key
+    kInexactInteger,   // channel, key, detail: an integer too large for a double to hold exactly
+    kOrder,            // channel; key and value, other_key and other_value: the pair out of order
   };
   Kind kind = Kind::kSyntax;
   std::filesystem::path file;
@@ -125,11 +133,18 @@ struct LimitsProblem {
   std::string channel;
   std::string key;
   std::string detail;
+  double value = 0;
+  std::string other_key;
+  double other_value = 0;
+  std::uintmax_t size = 0;
 };
 
-// The problem in words, for standard error and the status line: "FILE:LINE:COLUMN: what is
-// wrong". Names from the file are shown escaped, as one printable line.
-std::string LimitsProblemText(const LimitsProblem& problem);
+// A limits file holds a few small tables: one larger is not one, and is refused unread.
+inline constexpr std::uintmax_t kMaxLimitsFileSize = 1 << 20;
+// How deep a limits file may nest (it needs 2: a channel's table and its limits). Each part of
+// a table header or a dotted key, each inline table and each array counts a level. Deeper
+// nesting is refused before the TOML parser, which recurses once per level, sees it.
+inline constexpr int kMaxLimitsNesting = 64;
 
 // A limits file read whole: its limits, or why it was refused as a whole.
 struct LimitsFile {
@@ -144,6 +159,8 @@ struct LimitsFile {
 // finite numbers in the order red_low <= yellow_low < yellow_high <= red_high. `file` names
 // the text in problems.
 LimitsFile ParseLimits(std::string_view text, const std::filesystem::path& file);
+// The same from a file, which must be a regular file of at most kMaxLimitsFileSize bytes: a
+// FIFO, a device or a folder is refused before it is opened, so none can hold the reader up.
 LimitsFile ReadLimitsFile(const std::filesystem::path& file);
 
 // What a batch's records did against the limits, per channel: how many values lay in a yellow

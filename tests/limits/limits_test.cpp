@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "exports/limits.h"
+#include "limits/limits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "decoding/channel_table.h"
-#include "exports/analysis_table.h"
+#include "exports/limits_text.h"
 #include "support/test_support.h"
 
 namespace oribi2 {
@@ -116,9 +121,19 @@ TEST(Limits, AcceptsIntegersAnEmptyTableAndEveryChannelName) {
 
 struct BadFileCase {
   const char* name;
-  const char* text;
-  const char* message;  // after "limits.toml"
+  std::string text;
+  std::string message;  // after "limits.toml"
 };
+
+// `part` `count` times, joined by `joint`.
+std::string Repeated(const std::string& part, int count, const std::string& joint = "") {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += (i > 0 ? joint : "") + part;
+  return text;
+}
+
+constexpr const char* kTooDeep =
+    "not a limits file: nested deeper than 64 levels (a channel's table and its limits are 2)";
 
 std::ostream& operator<<(std::ostream& out, const BadFileCase& c) { return out << c.name; }
 
@@ -163,6 +178,54 @@ INSTANTIATE_TEST_SUITE_P(
                     ":2:12: radio_temp: red_high is not a finite number"},
         BadFileCase{"infinity", "[radio_temp]\nred_low = -inf\n",
                     ":2:11: radio_temp: red_low is not a finite number"},
+        BadFileCase{"integer_beyond_a_double", "[radio_temp]\nred_high = 9223372036854775807\n",
+                    ":2:12: radio_temp: red_high 9223372036854775807 is an integer too large to "
+                    "compare exactly (beyond 2^53, 9007199254740992); write it with a decimal "
+                    "point"},
+        // Deep enough to overflow the parser's stack, and just past the documented depth.
+        BadFileCase{"dotted_key_40000_deep", Repeated("a", 40000, ".") + " = 1\n",
+                    std::string(":1:128: ") + kTooDeep},
+        BadFileCase{"table_header_40000_deep", "[" + Repeated("a", 40000, ".") + "]\n",
+                    std::string(":1:129: ") + kTooDeep},
+        BadFileCase{"arrays_40000_deep", "a = " + Repeated("[", 40000) + "\n",
+                    std::string(":1:68: ") + kTooDeep},
+        BadFileCase{"inline_tables_40000_deep", Repeated("a = {", 40000) + "\n",
+                    std::string(":1:323: ") + kTooDeep},
+        // Line ends the parser takes where it expects a key, and fails an assertion on.
+        BadFileCase{"form_feed", "[radio_temp]\nred_high = 30\n[\f]\n",
+                    ":3:2: not a limits file: U+000C stands where TOML allows none (a control "
+                    "character, or a line break other than LF and CR LF)"},
+        BadFileCase{"line_separator", "[\xe2\x80\xa8radio_temp]\n",
+                    ":1:2: not a limits file: U+2028 stands where TOML allows none (a control "
+                    "character, or a line break other than LF and CR LF)"},
+        BadFileCase{"next_line", "# \xc3\xa9\xc2\x85\n",
+                    ":1:4: not a limits file: U+0085 stands where TOML allows none (a control "
+                    "character, or a line break other than LF and CR LF)"},
+        BadFileCase{"lone_carriage_return", "[radio_temp]\r\nred_high = 30\r",
+                    ":2:14: not a limits file: U+000D stands where TOML allows none (a control "
+                    "character, or a line break other than LF and CR LF)"},
+        // Characters the parser asks whether they are white space, and reaches a point it
+        // takes for unreachable; in texts and comments they are welcome.
+        BadFileCase{"cyrillic_in_a_key",
+                    "# \xd0\x96\n[radio_temp]\nred_high = 30 # \xd0\x96\n\"\xd0\x96\" = 1\n"
+                    "a\xd2\x96 = 1\n",
+                    ":5:2: not a limits file: U+0496 stands where TOML takes ASCII only (outside "
+                    "texts and comments, and after a backslash)"},
+        BadFileCase{"cyrillic_after_a_line_ending_backslash",
+                    "[radio_temp]\nred_high = 30\nx = \"\"\"a\\ \n  \xd2\x96\"\"\"\n",
+                    ":4:3: not a limits file: U+0496 stands where TOML takes ASCII only (outside "
+                    "texts and comments, and after a backslash)"},
+        BadFileCase{"nul", std::string("[radio_temp]\nred_high = 30\0\n", 27),
+                    ":2:14: not a limits file: U+0000 stands where TOML allows none (a control "
+                    "character, or a line break other than LF and CR LF)"},
+        BadFileCase{"header_without_a_name", "[radio_temp]\nred_high = 30\n[[ +zz]]\n",
+                    ":3:4: not a limits file: a table header needs a name after '['"},
+        BadFileCase{"brace_in_an_array", "[radio_temp]\nred_high = 30\nx = [{a = 1},\n  }]\n",
+                    ":4:3: not a limits file: '}' inside an array, where it closes no inline "
+                    "table"},
+        BadFileCase{"key_under_a_64_deep_header",
+                    "[" + Repeated("a", 64, ".") + "]\n# [[[[ a.b.c\nb = 1\n",
+                    std::string(":3:3: ") + kTooDeep},
         BadFileCase{"not_a_table", "radio_temp = 30\n",
                     ":1:1: radio_temp: needs a table of limits ([radio_temp] with red_low, "
                     "yellow_low, yellow_high or red_high)"},
@@ -198,6 +261,91 @@ TEST(LimitsFile, NamesAFileThatCannotBeRead) {
   const LimitsFile good = ReadLimitsFile(dir / "good.toml");
   ASSERT_TRUE(good.ok());
   EXPECT_EQ(good.limits.Judge(18, 31).level, kR);
+}
+
+// Files that are not limits files, refused at once, unread or read no further than needed.
+struct RefusedFileCase {
+  const char* name;
+  // Makes the file in `dir` and returns its path.
+  std::filesystem::path (*make)(const std::filesystem::path& dir);
+  std::string message;  // after the path
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusedFileCase& c) { return out << c.name; }
+
+class RefusedLimitsFileTest : public ::testing::TestWithParam<RefusedFileCase> {};
+
+TEST_P(RefusedLimitsFileTest, IsRefusedAtOnceWithWhy) {
+  const RefusedFileCase& c = GetParam();
+  TempDir dir;
+  const std::filesystem::path file = c.make(dir.path());
+  const LimitsFile read = ReadLimitsFile(file);
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(LimitsProblemText(*read.problem), file.string() + c.message);
+  EXPECT_TRUE(read.limits.Empty());
+}
+
+std::filesystem::path OverOneMiB(const std::filesystem::path& dir) {
+  WriteFile(dir / "big.toml", "[radio_temp]\nred_high = 30\n" + std::string(1 << 20, '#'));
+  return dir / "big.toml";
+}
+
+std::filesystem::path DeeplyNested(const std::filesystem::path& dir) {
+  WriteFile(dir / "deep.toml", "[radio_temp]\nred_high = 30\n" + Repeated("a", 40000, ".") + " = 1\n");
+  return dir / "deep.toml";
+}
+
+std::filesystem::path HugeInteger(const std::filesystem::path& dir) {
+  WriteFile(dir / "huge.toml", std::string("[battery_voltage]\nred_high = 9223372036854775807\n"));
+  return dir / "huge.toml";
+}
+
+#ifndef _WIN32
+std::filesystem::path FifoWithoutWriter(const std::filesystem::path& dir) {
+  const std::filesystem::path fifo = dir / "limits.fifo";
+  EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  return fifo;
+}
+
+std::filesystem::path EndlessDevice(const std::filesystem::path&) { return "/dev/zero"; }
+#endif
+
+std::vector<RefusedFileCase> RefusedFiles() {
+  std::vector<RefusedFileCase> cases = {
+      {"over_one_mib", OverOneMiB,
+       ": cannot read the limits: 1048603 bytes, more than the 1048576 (1 MiB) a limits file "
+       "may hold"},
+      {"nested_40000_deep", DeeplyNested, std::string(":3:126: ") + kTooDeep},
+      {"integer_beyond_a_double", HugeInteger,
+       ":2:12: battery_voltage: red_high 9223372036854775807 is an integer too large to compare "
+       "exactly (beyond 2^53, 9007199254740992); write it with a decimal point"},
+  };
+#ifndef _WIN32
+  cases.push_back({"fifo_without_writer", FifoWithoutWriter,
+                   ": cannot read the limits: not a regular file"});
+  cases.push_back({"dev_zero", EndlessDevice, ": cannot read the limits: not a regular file"});
+#endif
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LimitsFile, RefusedLimitsFileTest, ::testing::ValuesIn(RefusedFiles()),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LimitsFile, OneMiBIsRead) {
+  TempDir dir;
+  const std::string table = "[radio_temp]\nred_high = 30\n";
+  WriteFile(dir / "full.toml", table + std::string((1 << 20) - table.size(), '#'));
+  const LimitsFile read = ReadLimitsFile(dir / "full.toml");
+  ASSERT_TRUE(read.ok()) << LimitsProblemText(*read.problem);
+  EXPECT_TRUE(read.limits.Has(18));
+}
+
+TEST(LimitsFile, NestingOfTheDocumentedDepthIsParsed) {
+  // 64 levels: refused by the parser for its unknown channel, not for its depth.
+  const LimitsFile file = ParseLimits(Repeated("a", 64, ".") + " = 1\n", "limits.toml");
+  ASSERT_FALSE(file.ok());
+  EXPECT_EQ(file.problem->kind, LimitsProblem::Kind::kUnknownChannel);
 }
 
 TEST(LimitsFile, TheExampleIsReadAndSaysItIsOnlyAnExample) {
