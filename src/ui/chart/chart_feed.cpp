@@ -31,8 +31,8 @@ ChartFeed::ChartFeed(BatchModel& model, ChannelChart& chart, ChartViewMenu& view
 
 void ChartFeed::ChartChannel(int ch) {
   charted_ = ch;
-  chart_.SetTimes(RecordTimes(model_.Decoder()));
-  chart_.SetRows(model_.Decoder().ChannelValues(ch));
+  chart_.SetTimes(RecordTimes(model_.Store()));
+  chart_.SetRows(ChannelHistory(model_.Store(), ch));
   view_menu_.Refill();
   chart_.ShowLimits(model_.ActiveLimits(), ch);
 }
