@@ -237,10 +237,15 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
 void PrintSummary(std::ostream& out, const RunReport& run) {
   const AcceptanceCounts& c = run.counts;
   out << Name(run.log) << ": " << c.records_appended << " records appended, " << c.frames_read
-      << " frames read, " << c.Rejected() << " rejected (other source " << c.rejected_other_source
-      << ", command 9 " << c.rejected_command9 << ", cut off " << c.rejected_cut_off
-      << ", too short " << c.rejected_too_short << ", malformed " << c.rejected_malformed
-      << "), stamp out of range " << c.stamps_out_of_range << "\n";
+      << " frames read, ";
+  // A reception stamp is used, not rejected; a log without stamps reads as it always has.
+  const std::int64_t stamps = c.rejected_command9;
+  out << c.Rejected() - stamps << " rejected (other source " << c.rejected_other_source;
+  if (stamps == 0) out << ", command 9 0";
+  out << ", cut off " << c.rejected_cut_off << ", too short " << c.rejected_too_short
+      << ", malformed " << c.rejected_malformed << "), ";
+  if (stamps > 0) out << stamps << " stamps, ";
+  out << "stamp out of range " << c.stamps_out_of_range << "\n";
 }
 
 // Judges each record of a run as soon as it is appended, while it is still in the cache.

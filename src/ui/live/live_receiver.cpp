@@ -103,10 +103,12 @@ void LiveReceiver::Start(const LiveChoice& choice) {
   title_ = SourceTitle(choice.source);
   state_ = ToQString(StartingState(choice.source));
   details_.clear();
-  details_.append(
-      QStringLiteral("%1 receiving from %2").arg(Clock(), title_) +
-      (IsCaptured(choice.source) ? QStringLiteral(", capturing to ") : QStringLiteral(", "))
-      + ShownName(records_file_));
+  const QString started =
+      QStringLiteral("receiving from %1").arg(title_) +
+      (IsCaptured(choice.source) ? QStringLiteral(", capturing to ") : QStringLiteral(", ")) +
+      ShownName(records_file_);
+  details_.append(Clock() + QLatin1Char(' ') + started);
+  model_.AddMessage(started);
   link_ = MakeLink(choice.source);
   connect(link_.get(), &LiveLink::BytesArrived, this, &LiveReceiver::OnBytes);
   connect(link_.get(), &LiveLink::StateChanged, this, &LiveReceiver::OnState);
@@ -184,7 +186,7 @@ void LiveReceiver::TakeSessionEvents(const News& news) {
             QStringLiteral("capture not written: %1; %2 bytes kept in memory until it can be")
                 .arg(ToQString(e.error ? e.error.message() : std::string("cannot write")))
                 .arg(e.held_bytes);
-        Note(ShownName(e.file) + QStringLiteral(": ") + capture_problem_);
+        Note(ShownName(e.file) + QStringLiteral(": ") + capture_problem_, MessageKind::kFailure);
         status_behind_ = true;
         break;
       case LiveEvent::Kind::kCaptureWritten:
@@ -262,11 +264,13 @@ void LiveReceiver::ShowLiveStatus(bool now) {
   status_behind_ = false;
   since_status_.start();
   own_status_ = LiveStatusText();
-  model_.ShowStatus(own_status_, Details());
+  model_.ShowProgress(own_status_, Details());
 }
 
-void LiveReceiver::Note(const QString& line) {
+void LiveReceiver::Note(const QString& line, MessageKind kind) {
   details_.append(Clock() + QLatin1Char(' ') + line);
+  // Among the other messages, the session's own say which source they come from.
+  model_.AddMessage({title_ + QStringLiteral(": ") + line, kind});
 }
 
 bool LiveReceiver::Stop() {
@@ -332,9 +336,10 @@ void LiveReceiver::OnEnded(const Ended& ended) {
   }
   model_.SetLogs(ended.logs);
   Note(summary);
-  if (!outcome.isEmpty()) Note(outcome);
+  if (!outcome.isEmpty()) Note(outcome, MessageKind::kFailure);
   own_status_ = outcome.isEmpty() ? summary : outcome;
-  model_.ShowStatus(own_status_, Details());
+  // Both are in the messages already.
+  model_.ShowProgress(own_status_, Details());
   model_.SetBusy(BatchModel::Activity::kIdle);
   emit ReceivingChanged(false);
 }

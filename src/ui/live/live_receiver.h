@@ -88,7 +88,7 @@ class LiveReceiver : public QObject {
   void OnEnded(const Ended& ended);
   void ShowLiveStatus(bool now);
   QString LiveStatusText() const;
-  void Note(const QString& line);
+  void Note(const QString& line, MessageKind kind = MessageKind::kNote);
 
   BatchModel& model_;
   LogDecoder& decoder_;
