@@ -10,7 +10,7 @@
 #include "limits/limits.h"
 #include "exports/telemetry_table.h"
 #include "loggen/log_generator.h"
-#include "batch/log_decoder.h"
+#include "batch/batch.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void BM_WriteTelemetryTable(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   const auto log = dir / "pass.kss";
   WriteLog(log, MakePass(state.range(0)));
-  oribi2::LogDecoder decoder;
+  oribi2::Batch decoder;
   decoder.StartBatch();
   decoder.DecodeLogFile(log);
   for (auto _ : state) {
@@ -71,7 +71,7 @@ void BM_DecodeLogFile(benchmark::State& state) {
   const auto log = dir / "pass.kss";
   const auto bytes = MakePass(state.range(0));
   WriteLog(log, bytes);
-  oribi2::LogDecoder decoder;
+  oribi2::Batch decoder;
   for (auto _ : state) {
     decoder.StartBatch();
     if (!decoder.DecodeLogFile(log)) state.SkipWithError("run failed");

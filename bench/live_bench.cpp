@@ -21,7 +21,7 @@
 #include "loggen/log_generator.h"
 #include "live/live_session.h"
 #include "live/live_source.h"
-#include "batch/log_decoder.h"
+#include "batch/batch.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 }
 
 struct Receiver {
-  oribi2::LogDecoder decoder;
+  oribi2::Batch decoder;
   fs::path folder;
   std::unique_ptr<oribi2::LiveSession> session;
   std::unique_ptr<oribi2::LiveSource> source;
@@ -187,7 +187,7 @@ void Burst() {
   const long rss_after = PeakRssKb();
 
   // The capture holds exactly the frames sent, in order.
-  oribi2::LogDecoder reread;
+  oribi2::Batch reread;
   reread.WriteTables(false);
   reread.StartBatch();
   reread.DecodeLogFile(rx.session->RecordsFile());

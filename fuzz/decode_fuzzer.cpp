@@ -15,6 +15,7 @@
 
 #include "decoding/byte_source.h"
 #include "decoding/channel_table.h"
+#include "decoding/utc_text.h"
 #include "decoding/channel_values.h"
 #include "decoding/decoder.h"
 #include "decoding/record_origins.h"
@@ -164,7 +165,7 @@ void CheckAnalysisLine(const oribi2::TelemetryRecord& record, const std::string&
   Check(!line.empty() && line.back() == '\n' && ValidUtf8(line));
   line.pop_back();
   Check(CsvFields(line) == 5 + oribi2::kChannelCount);
-  const std::string time = oribi2::IsoUtcText(record.time.Millis());
+  const std::string time = oribi2::UtcText(record.time.Millis(), oribi2::UtcForm::kIso);
   Check(line.compare(0, time.size(), time) == 0 && line[time.size()] == ',');
   // The values, the line's last fields, are their general number texts.
   const auto values = oribi2::ChannelValues(record);
@@ -197,7 +198,7 @@ void CheckNumberTexts(const std::uint8_t* data, std::size_t size) {
   std::memcpy(&millis, data, sizeof millis);
   static StillClock clock;
   Check(!clock.Format(TimePoint(std::chrono::milliseconds(millis))).empty());
-  Check(oribi2::IsoUtcText(millis).size() >= 24);
+  Check(oribi2::UtcText(millis, oribi2::UtcForm::kIso).size() >= 24);
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ std::optional<int> AnswerOnTerminal(int argc, char* argv[], oribi2::ui::StartReq
   parser.setApplicationDescription(
       QString::fromUtf8(oribi2::kProgramTitle.data(),
                         static_cast<qsizetype>(oribi2::kProgramTitle.size())) +
-      QStringLiteral(": decodes KISS logs of the spacecraft's beacons and shows "
-                     "their telemetry in a window."));
+      QStringLiteral(": decodes KISS logs of the spacecraft's beacons and\n"
+                     "shows their telemetry in a window."));
   parser.addPositionalArgument(QStringLiteral("logs"),
                                QStringLiteral("KISS logs (.kss) to decode as one batch as soon as "
                                               "the window shows, as if chosen with Open."),

@@ -3,74 +3,78 @@
 
 #include <algorithm>
 #include <charconv>
-#include <new>
 #include <optional>
 #include <ostream>
 
 #include "cli/command_line.h"
+#include "cli/exit_status.h"
 #include "cli/receive.h"
+#include "cli/tool_message.h"
 #include "decoding/channel_table.h"
 #include "decoding/channel_values.h"
+#include "decoding/utc_text.h"
 #include "exports/analysis_table.h"
-#include "exports/batch_logs.h"
 #include "exports/display_text.h"
 #include "exports/limits_text.h"
-#include "exports/mag_table.h"
 #include "exports/number_text.h"
-#include "exports/output_path.h"
-#include "exports/tlm_report.h"
 #include "limits/limits.h"
 #include "program_info.h"
-#include "batch/log_decoder.h"
+#include "batch/batch.h"
 
 namespace oribi2 {
 namespace {
 
+// Fits a terminal of 80 columns.
 constexpr std::string_view kUsage =
     "usage: oribi2-batch [options] LOG...\n"
-    "Decodes the logs as one batch, in the order given, and writes the telemetry table\n"
-    "beside each log (its name cut at the first '.', then \".csv\"). A LOG of '-' is\n"
-    "standard input.\n"
+    "Decodes the logs as one batch, in the order given, and writes the telemetry\n"
+    "table beside each log (its name cut at the first '.', then \".csv\"). A LOG of\n"
+    "'-' is standard input.\n"
     "\n"
     "options:\n"
-    "  --mag                    write the magnetometer table of all records (\"_mag.csv\"\n"
-    "                           beside the last log)\n"
-    "  --report=N               write the TLM report of record N (\".tlm\" beside the last log)\n"
-    "  --decimal-separator=C    decimal separator of every number (default: the locale's):\n"
-    "                           one printable character other than ';', '+', '-', a digit\n"
-    "                           or white space\n"
-    "  --export=FILE            write the analysis table of the whole batch to FILE ('-':\n"
-    "                           standard output, the summaries then go to standard error):\n"
-    "                           CSV with ',' and '.', one line per record with its UTC time,\n"
-    "                           log, frame offset, first record of the same beacon and all 31\n"
-    "                           channels with their units\n"
-    "  --dedupe                 leave a beacon already in the analysis table out of it (the\n"
-    "                           first copy stays); needs --export\n"
-    "  --limits=FILE            judge every value against the limits in FILE (TOML: a table\n"
-    "                           per channel, named as in the analysis table, with any of\n"
-    "                           red_low, yellow_low, yellow_high, red_high); after each log's\n"
-    "                           summary a line per channel outside its limits, and the\n"
-    "                           analysis table gains the column out_of_limits\n"
-    "  --no-tables              write no table beside each log (--export, --mag and --report\n"
-    "                           still work): a long mission then takes time in proportion to\n"
-    "                           its records; needed for standard input, which has no folder\n"
-    "  --receive=SOURCE         receive beacons live instead of reading logs, until SIGINT\n"
-    "                           or SIGTERM, printing one line per beacon. SOURCE is\n"
-    "                           tcp:HOST:PORT (a KISS TNC over TCP, e.g. tcp:localhost:8001),\n"
-    "                           serial:DEVICE:BAUD (a KISS TNC on a serial line) or file:LOG\n"
-    "                           (a growing log, followed); at the end the capture's (or the\n"
-    "                           followed log's) table is written beside it, and --export,\n"
-    "                           --mag and --report are named after it\n"
-    "  --capture-dir=DIR        with a TNC, capture every byte from it in DIR, in a new log\n"
-    "                           named after the source and the UTC start\n"
-    "  -h, --help               show this text\n"
-    "  -V, --version            show the version\n"
-    "  --                       every argument after it is a log\n"
+    "  --mag                  write the magnetometer table of all records\n"
+    "                         (\"_mag.csv\" beside the last log)\n"
+    "  --report=N             write the TLM report of record N (\".tlm\" beside the\n"
+    "                         last log)\n"
+    "  --decimal-separator=C  decimal separator of every number (default: the\n"
+    "                         locale's): one printable character other than ';',\n"
+    "                         '+', '-', a digit or white space\n"
+    "  --export=FILE          write the analysis table of the whole batch to FILE\n"
+    "                         ('-': standard output, the summaries then go to\n"
+    "                         standard error): CSV with ',' and '.', one line per\n"
+    "                         record with its UTC time, log, frame offset, first\n"
+    "                         record of the same beacon and all 31 channels with\n"
+    "                         their units\n"
+    "  --dedupe               leave a beacon already in the analysis table out of it\n"
+    "                         (the first copy stays); needs --export\n"
+    "  --limits=FILE          judge every value against the limits in FILE (TOML: a\n"
+    "                         table per channel, named as in the analysis table,\n"
+    "                         with any of red_low, yellow_low, yellow_high,\n"
+    "                         red_high); after each log's summary a line per channel\n"
+    "                         outside its limits, and the analysis table gains the\n"
+    "                         column out_of_limits\n"
+    "  --no-tables            write no table beside each log (--export, --mag and\n"
+    "                         --report still work): a long mission then takes time\n"
+    "                         in proportion to its records; needed for standard\n"
+    "                         input, which has no folder\n"
+    "  --receive=SOURCE       receive beacons live instead of reading logs, until\n"
+    "                         SIGINT or SIGTERM, printing one line per beacon.\n"
+    "                         SOURCE is tcp:HOST:PORT (a KISS TNC over TCP, e.g.\n"
+    "                         tcp:localhost:8001), serial:DEVICE:BAUD (a KISS TNC on\n"
+    "                         a serial line) or file:LOG (a growing log, followed);\n"
+    "                         at the end the capture's (or the followed log's) table\n"
+    "                         is written beside it, and --export, --mag and --report\n"
+    "                         are named after it\n"
+    "  --capture-dir=DIR      with a TNC, capture every byte from it in DIR, in a\n"
+    "                         new log named after the source and the UTC start\n"
+    "  -h, --help             show this text\n"
+    "  -V, --version          show the version\n"
+    "  --                     every argument after it is a log\n"
     "An option's value follows its name after '=' or as the next argument.\n"
     "\n"
-    "exit status: 0 every run ended normally and every output was written; 1 a run failed,\n"
-    "an output was not written, or standard output or error could not be written; 2 usage\n"
-    "error; 141 standard output's reader went away (a broken pipe)\n";
+    "exit status: 0 every run ended normally and every output was written; 1 a run\n"
+    "failed, an output was not written, or standard output or error could not be\n"
+    "written; 2 usage error; 141 standard output's reader went away (a broken pipe)\n";
 
 constexpr std::string_view kTryHelp = "Try 'oribi2-batch --help'.\n";
 
@@ -143,7 +147,7 @@ ReceiveOptions ReceiveOptionsOf(const Options& options) {
   ReceiveOptions receive;
   receive.source = options.receive.value_or("");
   if (options.capture_dir) receive.capture_dir = PathOf(*options.capture_dir);
-  receive.export_file = options.export_file;
+  if (options.export_file) receive.export_file = PathOf(*options.export_file);
   receive.report = options.report;
   receive.mag = options.mag;
   receive.no_tables = options.no_tables;
@@ -230,13 +234,6 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
   return "";
 }
 
-std::string Name(const std::filesystem::path& path) {
-  const std::u8string name = path.u8string();
-  // Quoted, or the message would begin with its colon.
-  if (name.empty()) return "\"\"";
-  return EscapeControls(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
-}
-
 void PrintSummary(std::ostream& out, const RunReport& run) {
   const AcceptanceCounts& c = run.counts;
   out << Name(run.log) << ": " << c.records_appended << " records appended, " << c.frames_read
@@ -254,7 +251,7 @@ void PrintSummary(std::ostream& out, const RunReport& run) {
 // Judges each record of a run as soon as it is appended, while it is still in the cache.
 class ExcursionCounter : public DecodeRunListener {
  public:
-  ExcursionCounter(const Limits& limits, const LogDecoder& decoder)
+  ExcursionCounter(const Limits& limits, const Batch& decoder)
       : limits_(limits), decoder_(decoder) {}
 
   void RunStarted() override {
@@ -279,7 +276,7 @@ class ExcursionCounter : public DecodeRunListener {
   }
 
   const Limits& limits_;
-  const LogDecoder& decoder_;
+  const Batch& decoder_;
   LimitTally tally_;
   std::int64_t judged_ = 0;
 };
@@ -290,17 +287,31 @@ void PrintExcursions(std::ostream& out, const LimitTally& tally) {
     const LimitTally::Channel& c = tally.Of(ch);
     if (c.Outside() == 0) continue;
     out << "  " << ChannelColumnName(ch) << ": " << c.yellow << " yellow, " << c.red
-        << " red, first record " << c.first_record << " at " << IsoUtcText(c.first_time.Millis())
+        << " red, first record " << c.first_record << " at " << UtcText(c.first_time.Millis(), UtcForm::kIso)
         << "\n";
   }
 }
 
-void PrintFailures(std::ostream& err, const RunReport& run) {
-  for (const RunFailure& f : run.failures) {
-    err << "oribi2-batch: " << Name(f.file) << ": " << StageName(f.stage) << ": " << Reason(f)
-        << "\n";
+// After each run: its summary and excursions to `summaries`, its failures to `err`.
+class RunPrinter : public DecodeRunListener {
+ public:
+  RunPrinter(std::ostream& summaries, std::ostream& err, ExcursionCounter* excursions)
+      : summaries_(summaries), err_(err), excursions_(excursions) {}
+
+  void RunStarted() override {}
+  void FrameDone() override {}
+  void RunFinished(std::int64_t) override {}
+  void RunReported(const RunReport& run) override {
+    PrintSummary(summaries_, run);
+    if (excursions_ != nullptr) PrintExcursions(summaries_, excursions_->Tally());
+    PrintFailures(err_, run.failures, "batch", 0);
   }
-}
+
+ private:
+  std::ostream& summaries_;
+  std::ostream& err_;
+  ExcursionCounter* excursions_;
+};
 
 }  // namespace
 
@@ -309,13 +320,13 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   // Whatever went well, output that could not be written is a failure.
   auto finish = [&](int status) {
     out.flush();
-    if (out.fail()) err << "oribi2-batch: standard output could not be written\n";
+    if (out.fail()) ToolMessage(err) << "standard output could not be written\n";
     err.flush();
     return (out.fail() || err.fail()) && status == kExitOk ? kExitFailed : status;
   };
   Options options;
   if (const std::string usage_error = ParseArgs(args, options); !usage_error.empty()) {
-    err << "oribi2-batch: " << usage_error << "\n" << kTryHelp;
+    ToolMessage(err) << usage_error << "\n" << kTryHelp;
     err.flush();
     return kExitUsage;
   }
@@ -338,7 +349,7 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   if (options.limits_file) {
     LimitsFile read = ReadLimitsFile(PathOf(*options.limits_file));
     if (!read.ok()) {
-      err << "oribi2-batch: " << LimitsProblemText(*read.problem) << "\n";
+      ToolMessage(err) << LimitsProblemText(*read.problem) << "\n";
       return finish(kExitUsage);
     }
     limits = std::move(read.limits);
@@ -348,7 +359,7 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     const LocaleSeparator locale = SystemDecimalSeparator();
     separator = locale.separator;
     if (locale.replaced) {
-      err << "oribi2-batch: the locale's decimal separator takes more than one byte; numbers "
+      ToolMessage(err) << "the locale's decimal separator takes more than one byte; numbers "
              "are written with \".\"\n";
     }
   }
@@ -357,91 +368,45 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   // Standard output holds the table alone then.
   std::ostream& summaries = export_out ? err : out;
 
-  LogDecoder decoder(time);
-  decoder.SetDecimalSeparator(separator);
-  decoder.WriteTables(!options.no_tables);
-  decoder.KeepRecordOrigins(options.export_file.has_value());
-  decoder.StartBatch();
+  Batch batch(time);
+  batch.SetDecimalSeparator(separator);
+  batch.WriteTables(!options.no_tables);
+  batch.KeepRecordOrigins(options.export_file.has_value());
   std::optional<ExcursionCounter> excursions;
   if (limits) {
-    excursions.emplace(*limits, decoder);
-    decoder.AddRunListener(&*excursions);
+    excursions.emplace(*limits, batch);
+    batch.AddRunListener(&*excursions);
   }
-  std::vector<std::filesystem::path> logs;
-  std::vector<std::filesystem::path> files;
+  RunPrinter printer(summaries, err, excursions ? &*excursions : nullptr);
+  batch.AddRunListener(&printer);
+  std::vector<BatchLog> logs;
   for (const std::string& log : options.logs) {
-    logs.push_back(PathOf(log));
-    if (!IsStandardStream(log)) files.push_back(logs.back());
+    logs.push_back({PathOf(log), IsStandardStream(log) ? in : nullptr});
   }
-  decoder.SetBatchLogs(files);
-  // A file given as standard input is a log of the batch like any other.
-  if (const auto input = IdentityOf(in)) decoder.AddBatchLog(*input);
+  const BatchReport decoded = batch.DecodeBatch(logs, in);
   int status = kExitOk;
-  for (std::size_t i = 0; i < logs.size(); ++i) {
-    const std::filesystem::path& log = logs[i];
-    const bool ok = IsStandardStream(options.logs[i]) ? decoder.DecodeLogStream(in, log)
-                                                      : decoder.DecodeLogFile(log);
-    const RunReport& run = decoder.LastRun();
-    PrintSummary(summaries, run);
-    if (excursions) PrintExcursions(summaries, excursions->Tally());
-    PrintFailures(err, run);
+  for (const RunReport& run : decoded.runs) {
     if (!run.failures.empty()) status = kExitFailed;
-    if (!ok) {
-      err << "oribi2-batch: batch ended at " << Name(log) << "\n";
-      return finish(kExitFailed);
-    }
+  }
+  if (!decoded.ended_normally) {
+    if (decoded.ended_at) ToolMessage(err) << "batch ended at " << Name(*decoded.ended_at) << "\n";
+    return finish(kExitFailed);
   }
 
-  const std::filesystem::path& last_log = logs.back();
-  // Each output whole or not at all: one that memory ran out for leaves no temporary file,
-  // and the others are still tried.
-  auto write = [&](const std::filesystem::path& path, const auto& writer) {
-    try {
-      const WriteResult result = writer();
-      if (result.ok()) return;
-      err << "oribi2-batch: " << Name(result.path) << ": not written: " << result.error.message()
-          << "\n";
-    } catch (const std::bad_alloc&) {
-      err << "oribi2-batch: " << Name(path) << ": not written: " << kOutOfMemory << "\n";
-    }
-    status = kExitFailed;
-  };
-  if (options.mag) {
-    write(DerivedOutputPath(last_log, kMagSuffix), [&] {
-      return WriteMagTable(last_log, decoder.Store(), decoder.RecordCount(), decoder.Time(),
-                           separator, decoder.Logs());
-    });
-  }
-  if (options.report) {
-    const std::int64_t n = *options.report;
-    if (n > decoder.RecordCount()) {
-      err << "oribi2-batch: no record " << n << ": the batch has " << decoder.RecordCount()
-          << " records\n";
-      status = kExitFailed;
-    } else {
-      write(DerivedOutputPath(last_log, kReportSuffix), [&] {
-        return WriteTlmReport(last_log, RecordPanelRows(decoder.Records(n), separator),
-                              decoder.Logs());
-      });
-    }
-  }
+  OutputRequest request;
+  request.named_after = logs.back().path;
+  request.mag = options.mag;
+  request.report = options.report;
   if (export_out) {
-    try {
-      if (!WriteAnalysisTable(out, decoder.Store(), decoder.RecordCount(), decoder.Origins(),
-                              options.dedupe, limits ? &*limits : nullptr)) {
-        status = kExitFailed;
-      }
-    } catch (const std::bad_alloc&) {
-      err << "oribi2-batch: standard output: not written: " << kOutOfMemory << "\n";
-      status = kExitFailed;
-    }
+    request.analysis_stream = &out;
   } else if (options.export_file) {
-    const std::filesystem::path file = PathOf(*options.export_file);
-    write(file, [&] {
-      return WriteAnalysisTable(file, decoder.Store(), decoder.RecordCount(), decoder.Origins(),
-                                options.dedupe, decoder.Logs(), limits ? &*limits : nullptr);
-    });
+    request.analysis_file = PathOf(*options.export_file);
   }
+  request.dedupe = options.dedupe;
+  request.limits = limits ? &*limits : nullptr;
+  const OutputReport outputs = batch.WriteOutputs(request);
+  PrintFailures(err, outputs.failures, "batch", batch.RecordCount());
+  if (!outputs.failures.empty()) status = kExitFailed;
   return finish(status);
 }
 

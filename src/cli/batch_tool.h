@@ -7,15 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/exit_status.h"
+
 namespace oribi2 {
 
 class TimeSource;
-
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;
-inline constexpr int kExitUsage = 2;
-// Standard output's reader went away: 128 + SIGPIPE, as a shell reports the signal's end.
-inline constexpr int kExitBrokenPipe = 141;
 
 // The name that stands for standard input as a log and for standard output as the export.
 inline constexpr std::string_view kStandardStreamName = "-";

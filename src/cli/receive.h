@@ -15,7 +15,7 @@ class TimeSource;
 struct ReceiveOptions {
   std::string source;  // tcp:HOST:PORT, serial:DEVICE:BAUD or file:LOG
   std::optional<std::filesystem::path> capture_dir;
-  std::optional<std::string> export_file;
+  std::optional<std::filesystem::path> export_file;
   std::optional<std::int64_t> report;
   bool mag = false;
   bool no_tables = false;

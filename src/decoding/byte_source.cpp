@@ -4,11 +4,8 @@
 #include <cerrno>
 
 #include "decoding/file_error.h"
+#include "platform/standard_stream.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace oribi2 {
 
@@ -58,10 +55,7 @@ bool FileSource::Refill() {
 }
 
 StreamSource::StreamSource(std::FILE* in) : in_(in) {
-#ifdef _WIN32
-  // In text mode CR LF would become LF and a 0x1A byte would end the stream.
-  _setmode(_fileno(in), _O_BINARY);
-#endif
+  SetBinaryMode(in);
   buffer_.resize(kReadChunk);
 }
 

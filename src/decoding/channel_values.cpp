@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "decoding/record_store.h"
 
 namespace oribi2 {
 
@@ -25,18 +24,6 @@ TelemetryRecord BeaconRecord(const FrameBytes& frame, RecordTime time, double& l
   }
   record.heading = last_heading;
   return record;
-}
-
-std::vector<double> ChannelHistory(const RecordStore& store, int ch) {
-  const std::int64_t count = store.RecordCount();
-  std::vector<double> values(static_cast<std::size_t>(count));
-  double* out = values.data();
-  for (std::int64_t i = 1; i <= count;) {
-    const auto records = store.Contiguous(i, count - i + 1);
-    for (const TelemetryRecord& record : records) *out++ = ChannelValue(record, ch);
-    i += static_cast<std::int64_t>(records.size());
-  }
-  return values;
 }
 
 }  // namespace oribi2

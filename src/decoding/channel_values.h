@@ -13,8 +13,6 @@
 
 namespace oribi2 {
 
-class RecordStore;
-
 // The constant taken for pi in the heading, a little below pi: headings keep its offset.
 inline constexpr double kHeadingPi = 3.14159265242;
 
@@ -74,8 +72,5 @@ std::array<double, Count> ChannelValues(const TelemetryRecord& record) {
   }(std::make_index_sequence<Count>());
   return values;
 }
-
-// Channel `ch` of records 1 to RecordCount() of `store`, in record order: a chart's history.
-std::vector<double> ChannelHistory(const RecordStore& store, int ch);
 
 }  // namespace oribi2

@@ -70,7 +70,7 @@ bool Decoder::AcceptFrame(FrameStatus status) {
   }
 
   const TimePoint time = stamp ? *stamp : time_->Now();
-  store_.Append(frame, RecordTime(time.time_since_epoch().count(), stamp.has_value()));
+  store_->Append(frame, RecordTime(time.time_since_epoch().count(), stamp.has_value()));
   ++counts_.records_appended;
   return true;
 }

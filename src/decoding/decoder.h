@@ -20,18 +20,22 @@ class Decoder {
   // `time` must outlive the decoder; null means the system clock in the C++ user locale.
   explicit Decoder(TimeSource* time = nullptr);
 
-  const RecordStore& Store() const { return store_; }
-  std::int64_t RecordCount() const { return store_.RecordCount(); }
-  const TelemetryRecord& Records(std::int64_t i) const { return store_.Records(i); }
-  // Starts a batch: RecordCount() becomes 0. Only whoever starts a batch calls it.
-  void StartBatch() { store_.Reset(); }
+  // The current batch's store. Held by shared pointer, it outlives a new batch for as long as
+  // a reader (another thread) holds it.
+  const RecordStore& Store() const { return *store_; }
+  std::shared_ptr<const RecordStore> SharedStore() const { return store_; }
+  std::int64_t RecordCount() const { return store_->RecordCount(); }
+  const TelemetryRecord& Records(std::int64_t i) const { return store_->Records(i); }
+  // Starts a batch: a new store, RecordCount() 0, the last heading carried over. Only whoever
+  // starts a batch calls it; readers of the earlier store keep it.
+  void StartBatch() { store_ = std::make_shared<RecordStore>(store_->LastHeading()); }
 
   // The clock that stamps records and writes their time texts.
   TimeSource& Time() const { return *time_; }
 
   KissReader& Reader() { return reader_; }
   const KissReader& Reader() const { return reader_; }
-  double LastHeading() const { return store_.LastHeading(); }
+  double LastHeading() const { return store_->LastHeading(); }
 
   // Before the first frame of a new stream: nothing the previous stream left (its counts, a
   // reception time still waiting for its frame, an escape byte at its end) carries over.
@@ -51,7 +55,7 @@ class Decoder {
   std::optional<TimePoint> ReceptionTime() const;
 
   KissReader reader_;
-  RecordStore store_;
+  std::shared_ptr<RecordStore> store_ = std::make_shared<RecordStore>();
   AcceptanceCounts counts_;
   TimeSource* time_;
   // Made only when no clock is given: reading the user locale takes a while.

@@ -18,9 +18,11 @@ constexpr std::align_val_t kChunkAlignment{std::size_t{2} << 20};
 }  // namespace
 
 const TelemetryRecord& RecordStore::Append(const FrameBytes& frame, RecordTime time) {
-  if (count_ == Capacity()) {
+  const std::int64_t count = count_.load(std::memory_order_relaxed);
+  if (count == Capacity()) {
+    if (chunk_count_ == kMaxChunks) throw std::bad_alloc();
     void* memory = nullptr;
-    if (chunks_.empty()) {
+    if (chunk_count_ == 0) {
       memory = ::operator new(kFirstChunkBytes);
     } else {
       memory = ::operator new(kChunkBytes, kChunkAlignment);
@@ -28,24 +30,39 @@ const TelemetryRecord& RecordStore::Append(const FrameBytes& frame, RecordTime t
       madvise(memory, kChunkBytes, MADV_HUGEPAGE);  // a hint: failure changes nothing
 #endif
     }
-    chunks_.push_back(static_cast<TelemetryRecord*>(memory));
+    chunks_[chunk_count_++] = static_cast<TelemetryRecord*>(memory);
   }
-  TelemetryRecord* slot = &Slot(count_);
-  ++count_;
-  return *new (slot) TelemetryRecord(BeaconRecord(frame, time, last_heading_));
+  TelemetryRecord* slot = &Slot(count);
+  const TelemetryRecord* record = new (slot) TelemetryRecord(BeaconRecord(frame, time, last_heading_));
+  count_.store(count + 1, std::memory_order_release);
+  return *record;
 }
 
 void RecordStore::Reset() {
-  for (std::int64_t i = 0; i < count_; ++i) Slot(i).~TelemetryRecord();
-  for (std::size_t i = 0; i < chunks_.size(); ++i) {
+  const std::int64_t count = count_.load(std::memory_order_relaxed);
+  for (std::int64_t i = 0; i < count; ++i) Slot(i).~TelemetryRecord();
+  for (std::size_t i = 0; i < chunk_count_; ++i) {
     if (i == 0) {
       ::operator delete(chunks_[i]);
     } else {
       ::operator delete(chunks_[i], kChunkAlignment);
     }
+    chunks_[i] = nullptr;
   }
-  chunks_.clear();
-  count_ = 0;
+  chunk_count_ = 0;
+  count_.store(0, std::memory_order_release);
+}
+
+std::vector<double> ChannelHistory(const RecordStore& store, int ch) {
+  const std::int64_t count = store.RecordCount();
+  std::vector<double> values(static_cast<std::size_t>(count));
+  double* out = values.data();
+  for (std::int64_t i = 1; i <= count;) {
+    const auto records = store.Contiguous(i, count - i + 1);
+    for (const TelemetryRecord& record : records) *out++ = ChannelValue(record, ch);
+    i += static_cast<std::int64_t>(records.size());
+  }
+  return values;
 }
 
 }  // namespace oribi2

@@ -6,6 +6,8 @@
 #include <iomanip>
 #include <stdexcept>
 
+#include "platform/local_time.h"
+
 namespace oribi2 {
 namespace {
 
@@ -42,11 +44,7 @@ std::tm CivilFields(std::int64_t seconds) {
 std::tm LocalFields(std::int64_t utc_seconds) {
   const auto t = static_cast<std::time_t>(utc_seconds);
   std::tm tm{};
-#ifdef _WIN32
-  if (localtime_s(&tm, &t) == 0) return tm;
-#else
-  if (localtime_r(&t, &tm) != nullptr) return tm;
-#endif
+  if (LocalTimeFields(t, tm)) return tm;
   return CivilFields(utc_seconds);
 }
 

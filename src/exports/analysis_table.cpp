@@ -20,10 +20,6 @@
 namespace oribi2 {
 namespace {
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
 
 void AppendDigits(std::string& out, std::int64_t value, int width) {
   char text[24];
@@ -63,42 +59,6 @@ class FirstWithHash {
 };
 
 }  // namespace
-
-std::string IsoUtcText(std::int64_t unix_millis) {
-  // Remainder first: day * 86'400'000 would leave the 64-bit range near its ends.
-  const std::int64_t rest = unix_millis % 86'400'000;
-  const std::int64_t of_day = rest < 0 ? rest + 86'400'000 : rest;
-  const std::int64_t day = unix_millis / 86'400'000 - (rest < 0 ? 1 : 0);
-  // Days to the civil calendar (proleptic Gregorian), in 400-year eras starting in March.
-  const std::int64_t z = day + 719468;
-  const std::int64_t era = FloorDiv(z, 146097);
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
-  const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
-  const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-
-  std::string out;
-  out.reserve(24);
-  if (y < 0) out.push_back('-');
-  AppendDigits(out, y < 0 ? -y : y, 4);
-  out.push_back('-');
-  AppendDigits(out, m, 2);
-  out.push_back('-');
-  AppendDigits(out, d, 2);
-  out.push_back('T');
-  AppendDigits(out, of_day / 3'600'000, 2);
-  out.push_back(':');
-  AppendDigits(out, of_day / 60'000 % 60, 2);
-  out.push_back(':');
-  AppendDigits(out, of_day / 1000 % 60, 2);
-  out.push_back('.');
-  AppendDigits(out, of_day % 1000, 3);
-  out.push_back('Z');
-  return out;
-}
 
 void AppendCsvField(std::string& out, std::string_view field) {
   if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
@@ -230,7 +190,7 @@ constexpr std::int64_t kChunkRecords = 2048;
 void AppendAnalysisTableLine(std::string& out, const TelemetryRecord& record,
                              const std::string* log_field, std::int64_t frame_offset,
                              std::int64_t duplicate_of, const Limits* limits) {
-  out += IsoUtcText(record.time.Millis());
+  out += UtcText(record.time.Millis(), UtcForm::kIso);
   out += record.time.FromStamp() ? ",received," : ",decoded,";
   if (log_field != nullptr) {
     out += *log_field;

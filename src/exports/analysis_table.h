@@ -9,6 +9,7 @@
 
 #include "decoding/record_origins.h"
 #include "decoding/record_store.h"
+#include "decoding/utc_text.h"
 #include "exports/batch_logs.h"
 #include "limits/limits.h"
 #include "exports/write_result.h"
@@ -17,9 +18,6 @@ namespace oribi2 {
 
 inline constexpr std::string_view kAnalysisSuffix = "_analysis.csv";
 
-// `unix_millis` as ISO 8601 in UTC with milliseconds: 2024-03-15T10:21:00.000Z. Computed from
-// the calendar, without the system's zone or locale.
-std::string IsoUtcText(std::int64_t unix_millis);
 
 // Appends `field` as a CSV field: as it is, or in double quotes (quotes doubled) when it holds
 // a comma, a quote, CR or LF.

@@ -9,22 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_identity.h"
+
 namespace oribi2 {
-
-// A file as the system knows it, whatever its name: the same file through any path, link or
-// second name has the same identity.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t file = 0;
-  auto operator<=>(const FileIdentity&) const = default;
-};
-
-// The identity of the file at `path`, links followed; none when there is no such file.
-std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
-
-// The identity of the file an open stream reads or writes; none for a pipe, a terminal or a
-// device, which no output can replace.
-std::optional<FileIdentity> IdentityOf(std::FILE* stream);
 
 // The logs of a batch: those read, the one being read and those still queued. No output of
 // the batch may replace any of them.

@@ -5,20 +5,9 @@
 #include <random>
 
 #include "decoding/file_error.h"
-#include "exports/interrupt_cleanup.h"
+#include "platform/files.h"
+#include "platform/interrupt_cleanup.h"
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace oribi2 {
 namespace {
@@ -31,144 +20,6 @@ using Char = fs::path::value_type;
 constexpr std::size_t kLongestKeptName = 243;
 
 void (*g_temp_created_hook)() = nullptr;
-
-#ifdef _WIN32
-// The path in the form the system takes whole, whatever its length: a temporary name longer
-// than its target's must not fail where the target's own name fits.
-std::wstring WholePath(const fs::path& path) {
-  std::error_code ec;
-  const fs::path absolute = fs::absolute(path, ec);
-  if (ec) return path.native();
-  std::wstring text = absolute.lexically_normal().make_preferred().native();
-  if (text.rfind(LR"(\\?\)", 0) == 0) return text;
-  if (text.rfind(LR"(\\)", 0) == 0) return LR"(\\?\UNC\)" + text.substr(2);
-  return LR"(\\?\)" + text;
-}
-
-// The system's error as the program words it: the errors it acts on as their portable codes.
-std::error_code WindowsError(DWORD code) {
-  switch (code) {
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return std::make_error_code(std::errc::file_exists);
-    case ERROR_FILENAME_EXCED_RANGE:
-      return std::make_error_code(std::errc::filename_too_long);
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return std::make_error_code(std::errc::no_such_file_or_directory);
-    case ERROR_ACCESS_DENIED:
-      return std::make_error_code(std::errc::permission_denied);
-    default:
-      return {static_cast<int>(code), std::system_category()};
-  }
-}
-#endif
-
-// A new file, never one that is already there. From its first moment it has `mode` when
-// `exact_mode`, else `mode` less the umask, so a private table is never readable by others.
-// On Windows a new file takes the folder's access rules, and it may be removed while it is
-// open, so that an interruption can remove it at any moment.
-std::FILE* CreateNew(const fs::path& path, fs::perms mode, bool exact_mode,
-                     std::error_code& error) {
-#ifdef _WIN32
-  (void)mode;
-  (void)exact_mode;
-  const std::wstring whole = WholePath(path);
-  const HANDLE handle = CreateFileW(whole.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    error = WindowsError(GetLastError());
-    return nullptr;
-  }
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-  std::FILE* file = fd == -1 ? nullptr : _fdopen(fd, "wb");
-  if (file == nullptr) {
-    error = SystemError(errno, FileError::kCannotCreate);
-    if (fd != -1) {
-      _close(fd);
-    } else {
-      CloseHandle(handle);
-    }
-    DeleteFileW(whole.c_str());
-  }
-  return file;
-#else
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                      static_cast<mode_t>(mode));
-  if (fd < 0) {
-    error = SystemError(errno, FileError::kCannotCreate);
-    return nullptr;
-  }
-  std::FILE* file = nullptr;
-  if (!exact_mode || fchmod(fd, static_cast<mode_t>(mode)) == 0) file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    error = SystemError(errno, FileError::kCannotCreate);
-    close(fd);
-    unlink(path.c_str());
-  }
-  return file;
-#endif
-}
-
-void RemoveFile(const fs::path& path) {
-#ifdef _WIN32
-  DeleteFileW(WholePath(path).c_str());
-#else
-  unlink(path.c_str());
-#endif
-}
-
-// Puts `temp` in the place of `target` in one step: the target is either the earlier file or
-// the new one, whole, also after a power loss.
-std::error_code Replace(const fs::path& temp, const fs::path& target) {
-#ifdef _WIN32
-  // Windows refuses to replace a read-only file; asked first, so that every system says so.
-  const DWORD attributes = GetFileAttributesW(WholePath(target).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    return std::make_error_code(std::errc::permission_denied);
-  }
-  if (!MoveFileExW(WholePath(temp).c_str(), WholePath(target).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return WindowsError(GetLastError());
-  }
-  return {};
-#else
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  return ec;
-#endif
-}
-
-bool SyncToDisk(std::FILE* file) {
-#ifdef _WIN32
-  return _commit(_fileno(file)) == 0;
-#else
-  return fsync(fileno(file)) == 0;
-#endif
-}
-
-// Makes the new name in the folder last across a power loss; where the system does not allow
-// it, the rename has still been made.
-void SyncFolder(const fs::path& folder) {
-#ifndef _WIN32
-  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-#else
-  (void)folder;
-#endif
-}
-
-// Where a name can be cut without splitting a character: not before a UTF-8 continuation byte
-// or a UTF-16 low surrogate.
-bool ContinuesCharacter(Char c) {
-#ifdef _WIN32
-  return c >= 0xDC00 && c <= 0xDFFF;
-#else
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-#endif
-}
 
 String TempName(const String& target_name, std::size_t keep, std::mt19937_64& rng) {
   while (keep > 0 && keep < target_name.size() && ContinuesCharacter(target_name[keep])) --keep;
@@ -227,7 +78,7 @@ void TextFileWriter::CreateTemp() {
   for (int attempt = 0; attempt < 32 && file_ == nullptr; ++attempt) {
     temp_ = target_.parent_path() / TempName(name, keep, rng);
     error.clear();
-    file_ = CreateNew(temp_, mode, replaces, error);
+    file_ = CreateNewFile(temp_, mode, replaces, error);
     if (file_ != nullptr && g_temp_created_hook != nullptr) g_temp_created_hook();
     if (file_ != nullptr || error == std::errc::file_exists) continue;
     if (error != std::errc::filename_too_long || keep == 0) break;
@@ -238,11 +89,7 @@ void TextFileWriter::CreateTemp() {
     temp_.clear();
     return;
   }
-#ifdef _WIN32
-  cleanup_ = std::make_unique<InterruptCleanup>(fs::path(WholePath(temp_)));
-#else
-  cleanup_ = std::make_unique<InterruptCleanup>(temp_);
-#endif
+  cleanup_ = std::make_unique<InterruptCleanup>(WholePath(temp_));
 }
 
 void TextFileWriter::RemoveTemp() {
@@ -279,32 +126,23 @@ void TextFileWriter::FlushBlock() {
 // written out while it is still being made, as a copy to disk would be. Only a start: errors
 // show at the flush, and where the system has no such call the flush does it all.
 void TextFileWriter::StartWriteback() {
-#ifdef __linux__
-  errno = 0;
-  if (std::fflush(file_) != 0) {
-    Fail(SystemError(errno, FileError::kWriteError));
-    return;
+  if (kStartsWriteback) {
+    errno = 0;
+    if (std::fflush(file_) != 0) {
+      Fail(SystemError(errno, FileError::kWriteError));
+      return;
+    }
+    oribi2::StartWriteback(file_, written_back_, written_ - written_back_);
   }
-  sync_file_range(fileno(file_), static_cast<off64_t>(written_back_),
-                  static_cast<off64_t>(written_ - written_back_), SYNC_FILE_RANGE_WRITE);
-#endif
   written_back_ = written_;
 }
 
 WriteResult TextFileWriter::Commit() {
   FlushBlock();
   if (file_ != nullptr) {
-#ifndef _WIN32
-    // Windows has no such modes: the new file has the folder's access rules, and a read-only
-    // target is refused by the replace.
-    std::error_code ec;
-    const fs::file_status replaced = fs::status(target_, ec);
-    if (ok() && !ec && fs::is_regular_file(replaced)) {
-      fs::permissions(temp_, replaced.permissions() & fs::perms::all, fs::perm_options::replace,
-                      ec);
-      if (ec) Fail(ec);
+    if (ok()) {
+      if (const std::error_code ec = CarryPermissions(target_, temp_)) Fail(ec);
     }
-#endif
     errno = 0;
     if (ok() && std::fflush(file_) != 0) Fail(SystemError(errno, FileError::kWriteError));
     errno = 0;
@@ -314,7 +152,7 @@ WriteResult TextFileWriter::Commit() {
     file_ = nullptr;
   }
   if (!ok()) return {target_, error_};
-  if (const std::error_code ec = Replace(temp_, target_)) {
+  if (const std::error_code ec = MoveIntoPlace(temp_, target_)) {
     Fail(ec);
     return {target_, error_};
   }

@@ -19,7 +19,7 @@
 #include "exports/mag_table.h"
 #include "exports/tlm_report.h"
 #include "loggen/log_generator.h"
-#include "batch/log_decoder.h"
+#include "batch/batch.h"
 #include "support/frames.h"
 #include "support/test_support.h"
 
@@ -145,7 +145,7 @@ std::vector<std::pair<std::string, std::string>> Outputs(const Scenario& scenari
                                                          const LocaleCase& locale) {
   const TempDir dir;
   SteppingTimeSource time{std::locale(locale.locale)};
-  LogDecoder decoder(&time);
+  Batch decoder(&time);
   decoder.SetDecimalSeparator(locale.separator);
   decoder.KeepRecordOrigins(true);
   std::vector<fs::path> logs;

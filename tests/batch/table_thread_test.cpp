@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "loggen/log_generator.h"
-#include "batch/log_decoder.h"
+#include "batch/batch.h"
 #include "support/test_support.h"
 
 namespace oribi2 {
@@ -42,7 +42,7 @@ std::string Logged(bool ok, const RunReport& run) {
 std::vector<std::string> DecodeBatch(const fs::path& folder, const std::vector<std::string>& logs,
                                      bool table_thread) {
   FixedTimeSource clock;
-  LogDecoder decoder(&clock);
+  Batch decoder(&clock);
   decoder.SetTableThread(table_thread);
   decoder.SetDecimalSeparator(',');
   decoder.StartBatch();

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "decoding/file_error.h"
-#include "exports/interrupt_cleanup.h"
+#include "platform/interrupt_cleanup.h"
 #include "support/test_support.h"
 
 #ifndef _WIN32

@@ -30,8 +30,8 @@ void ChartFeed::ChartChannel(int ch) {
   charted_ = ch;
   // The caption and unit go with the values: pictures and the hover name what is charted.
   chart_.SetCaption(Latin1(Channel(ch).label), Latin1(Channel(ch).unit));
-  chart_.SetTimes(RecordTimes(model_.Decoder()));
-  chart_.SetRows(model_.Decoder().ChannelValues(ch));
+  chart_.SetTimes(RecordTimes(model_.Store()));
+  chart_.SetRows(ChannelHistory(model_.Store(), ch));
   view_menu_.Refill();
   chart_.ShowLimits(model_.ActiveLimits(), ch);
 }

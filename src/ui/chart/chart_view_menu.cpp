@@ -25,19 +25,19 @@ QString Latin1(std::string_view text) {
 
 }  // namespace
 
-std::vector<RecordTime> RecordTimes(const LogDecoder& decoder) {
-  std::vector<RecordTime> times(static_cast<std::size_t>(decoder.RecordCount()));
+std::vector<RecordTime> RecordTimes(const RecordStore& store) {
+  std::vector<RecordTime> times(static_cast<std::size_t>(store.RecordCount()));
   for (std::size_t i = 0; i < times.size(); ++i) {
-    times[i] = decoder.Records(static_cast<std::int64_t>(i) + 1).time;
+    times[i] = store.Records(static_cast<std::int64_t>(i) + 1).time;
   }
   return times;
 }
 
-ChartViewMenu::ChartViewMenu(QMenu& menu, ChannelChart& chart, const LogDecoder& decoder,
+ChartViewMenu::ChartViewMenu(QMenu& menu, ChannelChart& chart, const BatchModel& model,
                              std::function<void(const TimeDisplay&)> zone_changed)
     : QObject(&menu),
       chart_(chart),
-      decoder_(decoder),
+      model_(model),
       zone_changed_(std::move(zone_changed)),
       display_(TimeDisplay::Remembered()) {
   menu.addSeparator();
@@ -124,7 +124,7 @@ void ChartViewMenu::SetSecondChannel(int ch) {
     chart_.RemoveSecond();
     return;
   }
-  chart_.SetSecondRows(decoder_.ChannelValues(ch), Latin1(Channel(ch).label),
+  chart_.SetSecondRows(ChannelHistory(model_.Store(), ch), Latin1(Channel(ch).label),
                        Latin1(Channel(ch).unit));
 }
 

@@ -7,7 +7,15 @@
 namespace oribi2::ui {
 
 BatchModel::BatchModel(const LogDecoder& decoder, QObject* parent)
-    : QObject(parent), decoder_(decoder) {}
+    : QObject(parent),
+      store_(decoder.SharedStore()),
+      logs_(decoder.Logs()),
+      separator_(decoder.DecimalSeparator()) {}
+
+void BatchModel::StartBatch() {
+  store_ = std::make_shared<const RecordStore>();
+  emit BatchStarted();
+}
 
 void BatchModel::SetPosition(int position) {
   position_ = std::clamp(position, first_, std::max(first_, last_));

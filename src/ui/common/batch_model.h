@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,13 +27,20 @@ class BatchModel : public QObject {
   Q_OBJECT
 
  public:
-  // `decoder` holds the records and must outlive the model.
+  // `decoder` must outlive the model; the model reads its records from the store the decoder
+  // last handed over (SetStore), never from the decoder while a worker may change it.
   explicit BatchModel(const LogDecoder& decoder, QObject* parent = nullptr);
 
-  const LogDecoder& Decoder() const { return decoder_; }
-  std::int64_t RecordCount() const { return decoder_.RecordCount(); }
-  const TelemetryRecord& Record(std::int64_t n) const { return decoder_.Records(n); }
-  char DecimalSeparator() const { return decoder_.DecimalSeparator(); }
+  // The records published so far: safe to read while a worker appends.
+  const RecordStore& Store() const { return *store_; }
+  std::int64_t RecordCount() const { return store_->RecordCount(); }
+  const TelemetryRecord& Record(std::int64_t n) const { return store_->Records(n); }
+  // The batch's store, as the thread that started the batch handed it over.
+  void SetStore(std::shared_ptr<const RecordStore> store) { store_ = std::move(store); }
+  char DecimalSeparator() const { return separator_; }
+  // The batch's logs as they were when the batch's last job ended: no output replaces them.
+  const BatchLogs& Logs() const { return logs_; }
+  void SetLogs(BatchLogs logs) { logs_ = std::move(logs); }
 
   // The record on show, within the range once one is set.
   int Position() const { return position_; }
@@ -82,8 +90,9 @@ class BatchModel : public QObject {
   Activity Busy() const { return activity_; }
   void SetBusy(Activity activity);
 
-  // A new batch has started (its records counted from 0): views empty themselves.
-  void StartBatch() { emit BatchStarted(); }
+  // A new batch has started (its records counted from 0, its store to come): views empty
+  // themselves.
+  void StartBatch();
   // Records `first` to `last` arrived live, each told once.
   void RecordsArrive(std::int64_t first, std::int64_t last) { emit RecordsArrived(first, last); }
   // A run ended normally with `record_count` records in the batch: the batch is judged, then the
@@ -108,7 +117,9 @@ class BatchModel : public QObject {
   void RunFinished(std::int64_t record_count);
 
  private:
-  const LogDecoder& decoder_;
+  std::shared_ptr<const RecordStore> store_;
+  BatchLogs logs_;
+  char separator_;
   int position_ = 1;
   int first_ = 1;
   int last_ = 1;

@@ -173,7 +173,7 @@ void MainWindow::ConnectMenus() {
     action->setObjectName(QString::fromLatin1(item.name));
     connect(action, &QAction::triggered, this, item.command);
   }
-  chart_view_ = new ChartViewMenu(*chart_menu_, *chart_, decoder_,
+  chart_view_ = new ChartViewMenu(*chart_menu_, *chart_, model_,
                                   [this](const TimeDisplay&) { ShowRecordTime(record_time_); });
   chart_feed_ = new ChartFeed(model_, *chart_, *chart_view_);
   for (int ch = 0; ch < kChannelCount; ++ch) {
@@ -541,15 +541,18 @@ void MainWindow::ShowInformation(std::string_view text) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  // The live session ends first, its capture closed and its table written; while a table is
-  // being written from its records, the window waits for it.
-  if (commands_->Live().Receiving() && !commands_->Live().Stop()) {
+  // The live session ends, its capture closed and its table written, and a run stops after its
+  // frame; outputs being written are finished whole.
+  // The window closes once the worker is done, and answers meanwhile.
+  if (!commands_->EndAll()) {
     event->ignore();
-    QTimer::singleShot(200, this, &QWidget::close);
+    if (!closing_) {
+      closing_ = true;
+      connect(&commands_->Worker(), &BatchWorker::Idled, this, &QWidget::close,
+              Qt::QueuedConnection);
+    }
     return;
   }
-  commands_->Open().EndBatch();
-  decoder_.AbandonRun();
   if (about_dialog_) about_dialog_->close();
   QSettings().setValue(kGeometryKey, saveGeometry());
   QMainWindow::closeEvent(event);

@@ -124,7 +124,8 @@ class MainWindow : public QMainWindow, public WindowView {
   void ShowInformation(std::string_view text);
 
  protected:
-  // Ends the batch in progress after its current frame; no further file of it is started.
+  // Ends the live session and the batch in progress after its current frame (no further file
+  // of it is started); the window closes once the worker has finished.
   void closeEvent(QCloseEvent* event) override;
   // Files dropped anywhere on the window, the chart included, start a batch; a folder or
   // anything else is refused.
@@ -183,6 +184,8 @@ class MainWindow : public QMainWindow, public WindowView {
   ChartFeed* chart_feed_ = nullptr;
   WindowRoom* room_ = nullptr;
   std::unique_ptr<WindowCommands> commands_;
+  // Closed, waiting for the worker.
+  bool closing_ = false;
 };
 
 }  // namespace oribi2::ui

@@ -49,7 +49,7 @@ TEST_F(ChartTest, WithoutRecordsAClickStillSetsCaptionAndHighlightAndEmptiesTheC
   DecodeBeacons(3);
   window_->ChartChannel(5);
   ASSERT_EQ(Chart()->RowCount(), 3);
-  decoder_.StartBatch();
+  StartBatch();
 
   ChartChoice(6)->click();
   EXPECT_EQ(Group("ChartGroup")->title(), "Array X Voltage    ");
@@ -90,7 +90,7 @@ TEST_F(ChartTest, IsRebuiltOnEveryFill) {
   EXPECT_EQ(Chart()->Value(7), ChannelValue(decoder_.Records(7), 6));
   EXPECT_EQ(Chart()->DrawnPointCount(), 20);
   // A fill shows the records at its time: a new batch changes nothing until the next fill.
-  decoder_.StartBatch();
+  StartBatch();
   EXPECT_EQ(Chart()->RowCount(), 20);
   window_->ChartChannel(6);
   EXPECT_EQ(Chart()->RowCount(), 0);
@@ -126,7 +126,7 @@ TEST_F(ChartTest, HoverNamesTheNearestRecordItsValueAndItsTime) {
                   chart.Times().Text(decoder_.Records(record).time.Millis()));
   }
   EXPECT_EQ(chart.HoverText(QPoint(1, 1)), "graphical value");
-  decoder_.StartBatch();
+  StartBatch();
   window_->ChartChannel(6);
   EXPECT_EQ(chart.HoverText(chart.rect().center()), "graphical value");
 }

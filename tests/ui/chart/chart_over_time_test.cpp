@@ -48,6 +48,7 @@ class ChartOverTimeTest : public WindowFixture {
       if (unstamped > 0) loggen::WritePass(plain, out);
     }
     window_->Commands().Open().OpenPaths({ui::ToQString(path)});
+    Settle();
     QApplication::processEvents();
     ASSERT_EQ(decoder_.RecordCount(), 3 * kPassBeacons + unstamped);
   }

@@ -126,7 +126,7 @@ TEST_F(PanelTest, EveryValueOfTheSamplePassShowsWholeAtThePanelFont) {
   options.timestamps = true;
   const auto path = dir_ / "pass.kss";
   WriteFile(path, loggen::GeneratePass(options));
-  decoder_.StartBatch();
+  StartBatch();
   ASSERT_TRUE(decoder_.DecodeLogFile(path));
   ASSERT_EQ(decoder_.RecordCount(), 300);
   for (std::int64_t n = 1; n <= 300; ++n) {

@@ -47,7 +47,7 @@ class LimitsWindowTest : public WindowFixture {
     WriteBeaconLog(
         path, kRawBattery.size(), [](std::int64_t i) { return kRawBattery[i - 1]; },
         [](std::int64_t) -> std::uint16_t { return 900; });
-    decoder_.StartBatch();
+    StartBatch();
     ASSERT_TRUE(decoder_.DecodeLogFile(path));
   }
 };
@@ -269,14 +269,17 @@ TEST_F(LimitsWindowTest, TheWindowsAnalysisTableNamesTheRedChannelsWhileLimitsAr
       log, kRawBattery.size(), [](std::int64_t i) { return kRawBattery[i - 1]; },
       [](std::int64_t) -> std::uint16_t { return 900; });
   window_->Commands().Open().OpenPaths({ui::ToQString(log)});
+  Settle();
   ASSERT_EQ(decoder_.RecordCount(), 5);
   const auto table = dir_ / "table.csv";
   ui::FixedSaveDialog dialog(ui::ToQString(table));
   window_->Commands().Files().SetSaveDialog(&dialog);
   window_->Commands().Files().WriteAnalysisTableFile();
+  Settle();
   EXPECT_EQ(ReadFile(table).find("out_of_limits"), std::string::npos) << "no limits, no column";
   ASSERT_TRUE(Monitor().LoadFile(LimitsPath()));
   window_->Commands().Files().WriteAnalysisTableFile();
+  Settle();
   const std::string text = ReadFile(table);
   EXPECT_NE(text.find(",out_of_limits\n"), std::string::npos);
   EXPECT_NE(text.find(",battery_voltage\n"), std::string::npos);
@@ -298,6 +301,7 @@ TEST(LimitsMonitorLive, ANewRecordBeyondARedLimitIsNamedAtOnceAndAsksForAttentio
   ASSERT_TRUE(monitor.LoadFile(ui::ToQString(dir / "limits.toml")));
   decoder.StartBatch();
   ASSERT_TRUE(decoder.DecodeLogFile(dir / "pass.kss"));
+  model.SetStore(decoder.SharedStore());
   view.status.clear();
   // As live reception hands over its records one by one.
   for (std::int64_t n = 1; n <= 2; ++n) monitor.OnNewRecord(n);

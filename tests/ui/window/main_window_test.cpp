@@ -6,12 +6,14 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -20,7 +22,9 @@
 #include <string>
 
 #include "decoding/channel_table.h"
+#include "ui/common/qt_paths.h"
 #include "ui/window/program_icon.h"
+#include "ui/window/window_commands.h"
 #include "ui/common/ui_style.h"
 #include "ui_test_support.h"
 
@@ -320,6 +324,46 @@ TEST_F(MainWindowTest, ClosingTheWindowClosesTheAboutBox) {
   window_->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(about.isNull());
+}
+
+// The run is held on the worker at its first frame while the user presses a key and clicks an
+// option button: the window's event loop handles both before the run ends.
+TEST_F(MainWindowTest, InputQueuedDuringALongRunIsHandledBeforeTheRunEnds) {
+  window_->show();
+  DecodeBeacons(30);
+  const auto log = dir_ / "long.kss";
+  WriteBeaconLog(
+      log, 500, [](std::int64_t i) { return static_cast<std::uint16_t>(i); },
+      [](std::int64_t) { return std::uint16_t{1}; });
+  RunLatch latch;
+  latch.HoldAt(1, RunLatch::At::kFirstFrame);
+  decoder_.AddRunListener(&latch);
+  window_->Commands().Open().OpenPaths({ui::ToQString(log)});
+  latch.WaitUntilHeld();
+
+  QCoreApplication::postEvent(RecordScrollBar(),
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier));
+  QRadioButton* option = ChartChoice(3);
+  const QPointF centre = QRectF(option->rect()).center();
+  const QPointF global = option->mapToGlobal(centre);
+  QCoreApplication::postEvent(option, new QMouseEvent(QEvent::MouseButtonPress, centre, global,
+                                                      Qt::LeftButton, Qt::LeftButton,
+                                                      Qt::NoModifier));
+  QCoreApplication::postEvent(option, new QMouseEvent(QEvent::MouseButtonRelease, centre, global,
+                                                      Qt::LeftButton, Qt::NoButton,
+                                                      Qt::NoModifier));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(RecordScrollBar()->value(), 30) << "the key went to the scroll bar";
+  EXPECT_TRUE(option->isChecked()) << "the click charted channel 3";
+  EXPECT_EQ(Group("ChartGroup")->title(), ChannelName(3)->text());
+  EXPECT_EQ(window_->Model().Busy(), ui::BatchModel::Activity::kDecoding) << "the run goes on";
+  EXPECT_FALSE(window_->Commands().Worker().Idle());
+
+  latch.Release();
+  Settle();
+  EXPECT_EQ(decoder_.RecordCount(), 500);
+  EXPECT_EQ(window_->Model().Busy(), ui::BatchModel::Activity::kIdle);
+  EXPECT_TRUE(ChartChoice(channel::kBatteryVoltage)->isChecked()) << "the run's end charts it";
 }
 
 // The place a window was closed in, as the next start finds it. Without a window manager (Xvfb,

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "exports/interrupt_cleanup.h"
+#include "platform/interrupt_cleanup.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "batch/log_decoder.h"
+#include "batch/batch.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ class DecodeLogFileTest : public ::testing::Test {
 
   TempDir dir_;
   FixedTimeSource clock_;
-  LogDecoder decoder_;
+  Batch decoder_;
   Events events_;
   Recorder recorder_{events_};
 };
@@ -385,7 +385,7 @@ TEST_F(DecodeLogFileTest, OutOfMemoryEndsTheRunAndRemovesItsTemporaryFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    LogDecoder decoder(&clock_);
+    Batch decoder(&clock_);
     MemoryRunsOut runs_out(c.at_frame);
     decoder.SetTableThread(c.table_thread);
     decoder.StartBatch();
@@ -422,7 +422,7 @@ TEST_F(DecodeLogFileTest, OverLongFrameBeforeTheFirstRecordIsNoFailure) {
 
 class Abandoner : public DecodeRunListener {
  public:
-  explicit Abandoner(LogDecoder& decoder) : decoder_(decoder) {}
+  explicit Abandoner(Batch& decoder) : decoder_(decoder) {}
   void RunStarted() override {}
   void FrameDone() override {
     if (armed) decoder_.AbandonRun();
@@ -431,7 +431,7 @@ class Abandoner : public DecodeRunListener {
   bool armed = true;
 
  private:
-  LogDecoder& decoder_;
+  Batch& decoder_;
 };
 
 TEST_F(DecodeLogFileTest, AbandonedRunEndsWithoutTable) {
@@ -457,7 +457,7 @@ TEST_F(DecodeLogFileTest, AbandonedRunEndsWithoutTable) {
 TEST(DecodeRunTest, LongFrameBeforeFirstRecordAndHeadingAcrossFiles) {
   TempDir dir;
   FixedTimeSource clock;
-  LogDecoder decoder(&clock);
+  Batch decoder(&clock);
   decoder.StartBatch();
 
   loggen::BeaconFields fields;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/standard_stream.h"
+#include "platform/standard_stream.h"
 
 #include <cerrno>
 
@@ -13,6 +13,7 @@
 #include <io.h>
 #include <shellapi.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -123,6 +124,26 @@ bool StandardStreamBuffer::WriteOut(const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(written);
   }
   return true;
+}
+
+bool HoldClosedStandardStreams() {
+  bool input_closed = false;
+#ifndef _WIN32
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    if (fd == 0) input_closed = true;
+    if (open("/dev/null", O_RDONLY) == -1) break;
+  }
+#endif
+  return input_closed;
+}
+
+void SetBinaryMode(std::FILE* in) {
+#ifdef _WIN32
+  _setmode(_fileno(in), _O_BINARY);
+#else
+  (void)in;
+#endif
 }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {

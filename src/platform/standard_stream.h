@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdio>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -34,6 +35,15 @@ class StandardStreamBuffer final : public std::streambuf {
   std::string pending_;  // a console's bytes of a character not yet complete
 #endif
 };
+
+// A standard stream that was closed when the program started would hand its number to the next
+// file opened, and what is written to it would land in that file. Each closed one is held by
+// the null device opened for reading instead, so that writing to it fails (POSIX; nothing to
+// do on Windows). Returns whether standard input was closed.
+bool HoldClosedStandardStreams();
+
+// Reads `in` byte for byte: in text mode Windows would make CR LF LF and end at a 0x1A byte.
+void SetBinaryMode(std::FILE* in);
 
 // The program's arguments (without its name) as UTF-8 on Windows, as bytes elsewhere.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
