@@ -89,6 +89,10 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
         case LiveEvent::Kind::kCaptureWritten:
           ToolMessage(err) << Name(e.file) << ": capture written again" << std::endl;
           break;
+        case LiveEvent::Kind::kRescued:
+          ToolMessage(err) << Name(e.file) << ": " << e.held_bytes
+                           << " received bytes kept in this rescue capture" << std::endl;
+          break;
       }
     }
   };

@@ -103,12 +103,12 @@ void LiveReceiver::Start(const LiveChoice& choice) {
   title_ = SourceTitle(choice.source);
   state_ = ToQString(StartingState(choice.source));
   details_.clear();
-  const QString started =
+  const QString opening =
       QStringLiteral("receiving from %1").arg(title_) +
       (IsCaptured(choice.source) ? QStringLiteral(", capturing to ") : QStringLiteral(", ")) +
       ShownName(records_file_);
-  details_.append(Clock() + QLatin1Char(' ') + started);
-  model_.AddMessage(started);
+  details_.append(Clock() + QLatin1Char(' ') + opening);
+  model_.AddMessage(opening);
   link_ = MakeLink(choice.source);
   connect(link_.get(), &LiveLink::BytesArrived, this, &LiveReceiver::OnBytes);
   connect(link_.get(), &LiveLink::StateChanged, this, &LiveReceiver::OnState);
@@ -192,6 +192,12 @@ void LiveReceiver::TakeSessionEvents(const News& news) {
       case LiveEvent::Kind::kCaptureWritten:
         capture_problem_.clear();
         Note(ShownName(e.file) + QStringLiteral(": capture written again"));
+        status_behind_ = true;
+        break;
+      case LiveEvent::Kind::kRescued:
+        Note(ShownName(e.file) +
+                 QStringLiteral(": %1 received bytes kept in this rescue capture").arg(e.held_bytes),
+             MessageKind::kFailure);
         status_behind_ = true;
         break;
     }

@@ -30,6 +30,7 @@ TEST_P(RejectedCountTest, StampsAreCountedApartFromRejectedFrames) {
   const auto log = dir_ / "station.kss";
   WriteFile(log, KissLog(GetParam().frames));
   window_->Commands().Open().OpenPaths({ui::ToQString(log)});
+  Settle();
   EXPECT_EQ(StatusLine()->text(), GetParam().status);
   EXPECT_TRUE(StatusLine()->toolTip().contains(ui::ShownName(QDir::toNativeSeparators(
                                                    ui::ToQString(log))) +
