@@ -16,6 +16,10 @@ namespace oribi2::ui {
 
 namespace {
 
+QString RescueText(const std::filesystem::path& rescue, std::int64_t bytes) {
+  return QString::fromStdString(RescueMessage(rescue, bytes));
+}
+
 QString Clock() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); }
 
 // "4 s", "2 min 5 s", "1 h 3 min".
@@ -185,6 +189,10 @@ void LiveReceiver::TakeSessionEvents() {
         Note(ShownName(e.file) + QStringLiteral(": capture written again"));
         status_behind_ = true;
         break;
+      case LiveEvent::Kind::kRescued:
+        Note(RescueText(e.file, static_cast<std::int64_t>(e.held_bytes)));
+        status_behind_ = true;
+        break;
     }
   }
   if (last_beacon_ != before) {
@@ -276,7 +284,9 @@ bool LiveReceiver::Stop() {
   const std::filesystem::path file = session_->RecordsFile();
   const CaptureLog* capture = session_->Capture();
   std::error_code ec;
-  const bool have_file = capture != nullptr ? capture->BytesWritten() > 0 || capture->HeldBytes() > 0
+  const bool have_file = capture != nullptr ? capture->BytesWritten() > 0 ||
+                                                  capture->HeldBytes() > 0 ||
+                                                  capture->BytesRescued() > 0
                                             : std::filesystem::is_regular_file(file, ec);
   QString summary = QStringLiteral("%1: %2 records, %3 frames received")
                         .arg(ShownName(file))
@@ -285,6 +295,8 @@ bool LiveReceiver::Stop() {
   QString outcome;
   if (capture != nullptr && !have_file) {
     summary = title_ + QStringLiteral(": nothing received: no capture kept");
+  } else if (capture != nullptr && capture->RescuePath() && capture->HeldBytes() == 0) {
+    outcome = RescueText(*capture->RescuePath(), capture->BytesRescued());
   } else if (capture != nullptr && capture->HeldBytes() > 0) {
     outcome = ShownName(file) + QStringLiteral(": %1 received bytes could not be captured: %2")
                                     .arg(capture->HeldBytes())
