@@ -151,6 +151,7 @@ void Latency() {
   w.RunUntil([&] { return done.load() && w.decoder.RecordCount() == kBeacons; });
   sender.join();
   w.Live().Stop();
+  w.RunUntil([&] { return w.window->Commands().Worker().Idle(); });
   std::sort(latency.begin(), latency.end());
   std::printf("window latency, last byte on loopback to its values in the panel, %zu beacons at "
               "10/s: median %.3f ms, 99th %.3f ms, max %.3f ms; %d panels not showing the newest\n",
@@ -210,9 +211,11 @@ void Burst() {
   w.RunUntil([&] { return settle.elapsed() > 300; });
   beat.stop();
   const long rss_after = StatusKb("VmRSS");
-  const std::filesystem::path capture = w.Live().Session()->RecordsFile();
+  const std::filesystem::path capture = w.Live().RecordsFile();
   const auto stop_start = Clock::now();
   w.Live().Stop();
+  // The session ends on the worker; the window shows how once it has.
+  w.RunUntil([&] { return w.window->Commands().Worker().Idle(); });
   const auto stop_took = Clock::now() - stop_start;
   sender.join();
 

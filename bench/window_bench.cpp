@@ -151,6 +151,10 @@ int main(int argc, char* argv[]) {
     std::filesystem::remove(log.parent_path() / "pass.csv");
     start = Clock::now();
     window.Commands().Open().OpenLogs();
+    // Decoded on the worker; the run's end and its refresh reach the window as events.
+    while (!window.Commands().Worker().Idle()) {
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     const auto decoded = Clock::now();
     // The run-end refresh is only on screen once the window has painted it.
     QApplication::processEvents();

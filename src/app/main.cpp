@@ -2,15 +2,16 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QScreen>
 #include <QStringList>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "exports/interrupt_cleanup.h"
 #include "exports/number_text.h"
 #include "program_info.h"
 #include "batch/log_decoder.h"
+#include "ui/window/display_check.h"
 #include "ui/window/main_window.h"
 #include "ui/common/ui_style.h"
 
@@ -29,8 +30,8 @@ std::optional<int> AnswerOnTerminal(int argc, char* argv[], QStringList& logs) {
   parser.setApplicationDescription(
       QString::fromUtf8(oribi2::kProgramTitle.data(),
                         static_cast<qsizetype>(oribi2::kProgramTitle.size())) +
-      QStringLiteral(": decodes KISS logs of the spacecraft's beacons and shows "
-                     "their telemetry in a window."));
+      QStringLiteral(": decodes KISS logs of the spacecraft's beacons and\n"
+                     "shows their telemetry in a window."));
   parser.addPositionalArgument(QStringLiteral("logs"),
                                QStringLiteral("KISS logs (.kss) to decode as one batch as soon as "
                                               "the window shows, as if chosen with Open."),
@@ -74,6 +75,15 @@ std::optional<int> AnswerOnTerminal(int argc, char* argv[], QStringList& logs) {
 int main(int argc, char* argv[]) {
   QStringList logs;
   if (const std::optional<int> answered = AnswerOnTerminal(argc, argv, logs)) return *answered;
+  // Before the application object, which would abort with Qt's own plugin message.
+  const std::string no_display =
+      oribi2::ui::NoDisplayProblem({qEnvironmentVariable("QT_QPA_PLATFORM").toStdString(),
+                                    qEnvironmentVariable("DISPLAY").toStdString(),
+                                    qEnvironmentVariable("WAYLAND_DISPLAY").toStdString()});
+  if (!no_display.empty()) {
+    std::fputs(no_display.c_str(), stderr);
+    return 1;
+  }
   oribi2::InstallInterruptCleanup();
   QApplication app(argc, argv);
   QApplication::setFont(oribi2::ui::UiFont(oribi2::ui::kRegularPoints));
@@ -83,12 +93,7 @@ int main(int argc, char* argv[]) {
   decoder.SetDecimalSeparator(oribi2::SystemDecimalSeparator().separator);
 
   oribi2::ui::MainWindow window(decoder);
-  window.adjustSize();
-  if (const QScreen* screen = window.screen()) {
-    QRect centred = window.frameGeometry();
-    centred.moveCenter(screen->availableGeometry().center());
-    window.move(centred.topLeft());
-  }
+  window.PlaceAtStart();
   window.show();
   // The limits file of the last session, before any log is decoded.
   window.LoadRememberedLimits();

@@ -49,6 +49,11 @@ int main(int argc, char* argv[]) {
   oribi2::ui::FixedFileDialog dialog(oribi2::ui::ToQString(log));
   window.Commands().Open().SetFileDialog(&dialog);
   window.Commands().Open().OpenLogs();
+  // The batch is decoded on the window's worker: the tool runs the window's events until the
+  // window has shown its end.
+  while (!window.Commands().Worker().Idle()) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
   if (decoder.RecordCount() == 0) {
     std::cerr << "no records in " << argv[1] << "\n";
     return 1;

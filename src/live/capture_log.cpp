@@ -73,7 +73,9 @@ std::string CaptureFileName(std::string_view source_name, TimePoint start) {
   std::string name;
   for (const char c : source_name) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    name += plain || c == '-' ? c : '-';
+    // A name that begins with '-' would be taken for an option by the tools that read it.
+    if (name.empty() && !plain) continue;
+    name += plain ? c : '-';
   }
   name += '_';
   name += UtcText(start.time_since_epoch().count(), UtcForm::kCompact);

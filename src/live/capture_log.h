@@ -21,7 +21,8 @@ namespace oribi2 {
 
 // The capture file's name for a source received from `start` on: the source's name with every
 // character other than a letter, digit or "-" made "-" (so that a host's dots do not cut the
-// names of the outputs), "_", the UTC start as 20261213T143000Z, and ".kss".
+// names of the outputs), those before the first letter or digit left out (a name beginning
+// with "-" reads as an option), "_", the UTC start as 20261213T143000Z, and ".kss".
 std::string CaptureFileName(std::string_view source_name, TimePoint start);
 
 // The capture's KISS bytes that stamp the frame after them with its reception time: FEND, a

@@ -97,6 +97,8 @@ TEST(CaptureFileNameTest, NamesTheSourceAndTheUtcStart) {
   // A dot would cut the names of the capture's outputs short.
   EXPECT_EQ(CaptureFileName("127.0.0.1-8001", start), "127-0-0-1-8001_20261213T143000Z.kss");
   EXPECT_EQ(CaptureFileName("tty/USB 0", start), "tty-USB-0_20261213T143000Z.kss");
+  // An IPv6 host's colons would make a name that reads as an option.
+  EXPECT_EQ(CaptureFileName("::1-8001", start), "1-8001_20261213T143000Z.kss");
 }
 
 TEST(LiveSessionTest, CaptureReopenedGivesTheSameRecordsWithTheSameTimes) {

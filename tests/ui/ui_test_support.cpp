@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui_test_support.h"
 
+#include "ui/window/window_commands.h"
+
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <string>
 
 namespace oribi2::testing {
+
+void Settle(ui::BatchWorker& worker) {
+  while (!worker.Idle()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 WindowFixture::WindowFixture() {
   // Every test starts without a history of logs opened.
@@ -15,6 +22,8 @@ WindowFixture::WindowFixture() {
 }
 
 WindowFixture::~WindowFixture() = default;
+
+void WindowFixture::Settle() { testing::Settle(window_->Commands().Worker()); }
 
 void WindowFixture::DecodeBeacons(std::int64_t count) {
   const auto path = dir_ / ("log" + std::to_string(count) + ".kss");

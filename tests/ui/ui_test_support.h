@@ -12,10 +12,12 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 
@@ -27,6 +29,7 @@
 #include "ui/common/fitted_text.h"
 #include "ui/window/main_window.h"
 #include "ui/common/batch_model.h"
+#include "ui/common/batch_worker.h"
 #include "ui/common/window_view.h"
 
 // Readable QString values in failure messages.
@@ -43,6 +46,63 @@ T* Find(const QObject& parent, const QString& name) {
   if (child == nullptr) ADD_FAILURE() << "no control named " << name.toStdString();
   return child;
 }
+
+// Runs the window's events until it has heard of the end of every job of `worker`.
+void Settle(ui::BatchWorker& worker);
+
+// Holds a batch on the thread that decodes it at one point of one run (its first frame, or
+// its report after it ended) until the test lets it go: what the test does meanwhile happens
+// during the batch, however fast either thread is. Runs are counted from 1.
+class RunLatch : public DecodeRunListener {
+ public:
+  enum class At { kFirstFrame, kRunEnd };
+  ~RunLatch() override { Release(); }
+
+  void HoldAt(int run, At at) {
+    run_ = run;
+    at_ = at;
+  }
+  // The test's thread: blocks, without processing events, until the batch is held.
+  void WaitUntilHeld() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return held_; });
+  }
+  void Release() {
+    {
+      const std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  void RunStarted() override { ++runs_; }
+  void FrameDone() override {
+    if (at_ == At::kFirstFrame) Hold();
+  }
+  void RunFinished(std::int64_t) override {}
+  void RunReported(const RunReport&) override {
+    if (at_ == At::kRunEnd) Hold();
+  }
+
+ private:
+  void Hold() {
+    if (runs_ != run_ || done_) return;
+    done_ = true;
+    std::unique_lock lock(mutex_);
+    held_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return released_; });
+  }
+
+  int run_ = 0;
+  At at_ = At::kFirstFrame;
+  int runs_ = 0;       // the decoding thread's alone
+  bool done_ = false;  // the decoding thread's alone
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  bool released_ = false;
+};
 
 // A view of a window that only keeps what it is shown, and what a model's status line says:
 // for the commands without a whole window.
@@ -103,6 +163,13 @@ class WindowFixture : public ::testing::Test {
 
   // Decodes a fresh log of `count` beacons as one batch.
   void DecodeBeacons(std::int64_t count);
+  // Runs the window's events until the batch's work asked for so far has ended.
+  void Settle();
+  // A new batch started in the core by the test itself, handed to the window as a run hands it.
+  void StartBatch() {
+    decoder_.StartBatch();
+    window_->Model().SetStore(decoder_.SharedStore());
+  }
 
   // Channel `ch`'s row: the button that charts it, its name, its value, its unit.
   QRadioButton* ChartChoice(int ch) const {

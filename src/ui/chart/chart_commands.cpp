@@ -87,7 +87,7 @@ void ChartCommands::SaveChart(Format format) {
 }
 
 void ChartCommands::SaveChartTo(const QString& path, Format format) {
-  const BatchLogs& logs = model_.Decoder().Logs();
+  const BatchLogs& logs = model_.Logs();
   const WriteResult result = format == Format::kPng ? WriteChartPng(chart_, path, logs)
                                                     : WriteChartSvg(chart_, path, logs);
   model_.ShowStatus(WriteResultText(result));

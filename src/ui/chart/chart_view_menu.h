@@ -7,6 +7,7 @@
 
 #include "decoding/telemetry_record.h"
 #include "batch/log_decoder.h"
+#include "ui/common/batch_model.h"
 #include "ui/common/time_display.h"
 
 class QAction;
@@ -19,7 +20,7 @@ namespace oribi2::ui {
 class ChannelChart;
 
 // Every record's time, record i at [i - 1].
-std::vector<RecordTime> RecordTimes(const LogDecoder& decoder);
+std::vector<RecordTime> RecordTimes(const RecordStore& store);
 
 // The chart's view entries of its context menu: "Time Axis" (the record number is the
 // default), "Second Channel" with a channel to add beside the first, "Remove Second Channel",
@@ -30,14 +31,14 @@ class ChartViewMenu : public QObject {
 
  public:
   // `zone_changed` is told the zone chosen, to write the window's other times in it.
-  ChartViewMenu(QMenu& menu, ChannelChart& chart, const LogDecoder& decoder,
+  ChartViewMenu(QMenu& menu, ChannelChart& chart, const BatchModel& model,
                 std::function<void(const TimeDisplay&)> zone_changed);
 
   const TimeDisplay& Times() const { return display_; }
   void ShowZone(TimeDisplay::Zone zone);
   void SetTimeAxis(bool on);
 
-  // Channel `ch` as the second (-1: none), charted over the records of the decoder.
+  // Channel `ch` as the second (-1: none), charted over the records of the batch.
   void SetSecondChannel(int ch);
   int SecondChannel() const { return second_; }
   // After the chart was filled again: the second channel follows the records.
@@ -51,7 +52,7 @@ class ChartViewMenu : public QObject {
 
  private:
   ChannelChart& chart_;
-  const LogDecoder& decoder_;
+  const BatchModel& model_;
   std::function<void(const TimeDisplay&)> zone_changed_;
   TimeDisplay display_;
   int second_ = -1;

@@ -7,7 +7,15 @@
 namespace oribi2::ui {
 
 BatchModel::BatchModel(const LogDecoder& decoder, QObject* parent)
-    : QObject(parent), decoder_(decoder) {}
+    : QObject(parent),
+      store_(decoder.SharedStore()),
+      logs_(decoder.Logs()),
+      separator_(decoder.DecimalSeparator()) {}
+
+void BatchModel::StartBatch() {
+  store_ = std::make_shared<const RecordStore>();
+  emit BatchStarted();
+}
 
 void BatchModel::SetPosition(int position) {
   position_ = std::clamp(position, first_, std::max(first_, last_));
@@ -32,9 +40,19 @@ void BatchModel::SetLimits(std::optional<Limits> limits) {
   emit LimitsChanged();
 }
 
-void BatchModel::ShowStatus(const QString& text, const QString& details) {
+void BatchModel::ShowStatus(const StatusMessage& text, const QString& details) {
+  ShowProgress(text.text, details);
+  AddMessage(text);
+}
+
+void BatchModel::ShowProgress(const QString& text, const QString& details) {
   status_ = text;
   emit StatusChanged(text, details);
+}
+
+void BatchModel::AddMessage(const StatusMessage& text) {
+  messages_.push_back({QDateTime::currentDateTime(), text.text, text.kind});
+  emit MessageAdded(messages_.back());
 }
 
 void BatchModel::ShowLimitsSummary(const QString& summary) { emit LimitsSummaryChanged(summary); }

@@ -5,11 +5,14 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "batch/log_decoder.h"
 #include "decoding/channel_table.h"
 #include "limits/limits.h"
+#include "ui/common/messages.h"
 
 namespace oribi2::ui {
 
@@ -17,20 +20,27 @@ namespace oribi2::ui {
 inline constexpr int kRunEndChartChannel = channel::kBatteryVoltage;
 
 // The batch as the window shows it: the record on show and the range the scroll bar offers, the
-// charted channel, the limits in use, the status line, the logs the outputs are named after and
-// what the program is busy with. The window's features (panel, chart, open, live, limits) edit
-// it and follow its signals; they never hold each other.
+// charted channel, the limits in use, the status line and every message of the session, the logs
+// the outputs are named after and what the program is busy with. The window's features (panel,
+// chart, open, live, limits) edit it and follow its signals; they never hold each other.
 class BatchModel : public QObject {
   Q_OBJECT
 
  public:
-  // `decoder` holds the records and must outlive the model.
+  // `decoder` must outlive the model; the model reads its records from the store the decoder
+  // last handed over (SetStore), never from the decoder while a worker may change it.
   explicit BatchModel(const LogDecoder& decoder, QObject* parent = nullptr);
 
-  const LogDecoder& Decoder() const { return decoder_; }
-  std::int64_t RecordCount() const { return decoder_.RecordCount(); }
-  const TelemetryRecord& Record(std::int64_t n) const { return decoder_.Records(n); }
-  char DecimalSeparator() const { return decoder_.DecimalSeparator(); }
+  // The records published so far: safe to read while a worker appends.
+  const RecordStore& Store() const { return *store_; }
+  std::int64_t RecordCount() const { return store_->RecordCount(); }
+  const TelemetryRecord& Record(std::int64_t n) const { return store_->Records(n); }
+  // The batch's store, as the thread that started the batch handed it over.
+  void SetStore(std::shared_ptr<const RecordStore> store) { store_ = std::move(store); }
+  char DecimalSeparator() const { return separator_; }
+  // The batch's logs as they were when the batch's last job ended: no output replaces them.
+  const BatchLogs& Logs() const { return logs_; }
+  void SetLogs(BatchLogs logs) { logs_ = std::move(logs); }
 
   // The record on show, within the range once one is set.
   int Position() const { return position_; }
@@ -54,9 +64,17 @@ class BatchModel : public QObject {
   const Limits* ActiveLimits() const { return limits_ ? &*limits_ : nullptr; }
   void SetLimits(std::optional<Limits> limits);
 
-  // The status line; `details` is its tooltip until its text changes.
-  void ShowStatus(const QString& text, const QString& details = {});
+  // The status line; `details` is its tooltip until its text changes. The text is kept whole in
+  // the messages, with its time.
+  void ShowStatus(const StatusMessage& text, const QString& details = {});
+  // A status that stands for a state and changes often (a live session's countdown): shown, not
+  // kept in the messages.
+  void ShowProgress(const QString& text, const QString& details = {});
   const QString& StatusText() const { return status_; }
+  // An event kept in the messages without taking the status line (a live session's events).
+  void AddMessage(const StatusMessage& text);
+  // Every message of the session, oldest first.
+  const std::vector<Message>& Messages() const { return messages_; }
   // The status line's standing tooltip: the batch against its limits. Empty: none.
   void ShowLimitsSummary(const QString& summary);
 
@@ -72,8 +90,9 @@ class BatchModel : public QObject {
   Activity Busy() const { return activity_; }
   void SetBusy(Activity activity);
 
-  // A new batch has started (its records counted from 0): views empty themselves.
-  void StartBatch() { emit BatchStarted(); }
+  // A new batch has started (its records counted from 0, its store to come): views empty
+  // themselves.
+  void StartBatch();
   // Records `first` to `last` arrived live, each told once.
   void RecordsArrive(std::int64_t first, std::int64_t last) { emit RecordsArrived(first, last); }
   // A run ended normally with `record_count` records in the batch: the batch is judged, then the
@@ -90,6 +109,7 @@ class BatchModel : public QObject {
   void ChartBehind();
   void LimitsChanged();
   void StatusChanged(const QString& text, const QString& details);
+  void MessageAdded(const oribi2::ui::Message& message);
   void LimitsSummaryChanged(const QString& summary);
   void BusyChanged(BatchModel::Activity activity);
   void BatchStarted();
@@ -97,7 +117,9 @@ class BatchModel : public QObject {
   void RunFinished(std::int64_t record_count);
 
  private:
-  const LogDecoder& decoder_;
+  std::shared_ptr<const RecordStore> store_;
+  BatchLogs logs_;
+  char separator_;
   int position_ = 1;
   int first_ = 1;
   int last_ = 1;
@@ -105,6 +127,7 @@ class BatchModel : public QObject {
   int chart_channel_ = kRunEndChartChannel;
   std::optional<Limits> limits_;
   QString status_;
+  std::vector<Message> messages_;
   QString current_file_;
   QStringList queue_;
   Activity activity_ = Activity::kIdle;

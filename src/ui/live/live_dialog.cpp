@@ -191,6 +191,9 @@ QString LiveDialog::Problem() const {
       return ShownName(ToQString(follow->log)) + QStringLiteral(": a folder, not a log.");
     }
   }
+  if (const std::string problem = LiveSourceProblem(choice.source); !problem.empty()) {
+    return ToQString(problem) + QLatin1Char('.');
+  }
   if (IsCaptured(choice.source)) {
     if (choice.capture_folder.isEmpty()) {
       return QStringLiteral("Choose the folder the capture goes to.");

@@ -8,7 +8,6 @@
 #include <climits>
 #include <span>
 
-#include "exports/telemetry_table.h"
 #include "ui/common/save_dialog.h"
 #include "ui/common/qt_paths.h"
 
@@ -32,16 +31,23 @@ QString Elapsed(qint64 ms) {
 
 }  // namespace
 
-LiveReceiver::LiveReceiver(BatchModel& model, LogDecoder& decoder, LiveQuestion* question)
-    : model_(model), decoder_(decoder), question_(question) {
+LiveReceiver::LiveReceiver(BatchModel& model, LogDecoder& decoder, BatchWorker& worker,
+                           LiveQuestion* question)
+    : model_(model), decoder_(decoder), worker_(worker), question_(question) {
   tick_.setInterval(kChartIntervalMs);
   connect(&tick_, &QTimer::timeout, this, &LiveReceiver::OnTick);
 }
 
 LiveReceiver::~LiveReceiver() = default;
 
+LiveReceiver::News LiveReceiver::NewsOf(LogDecoder& decoder) {
+  LiveSession* session = decoder.Session();
+  if (session == nullptr) return {};
+  return {session->TakeEvents(), session->Beacons(), session->Frames(), decoder.RecordCount()};
+}
+
 void LiveReceiver::ReceiveLive() {
-  if (session_) {
+  if (receiving_) {
     model_.ShowStatus(QStringLiteral("Receiving live already: Stop Receiving first"));
     return;
   }
@@ -50,7 +56,7 @@ void LiveReceiver::ReceiveLive() {
 }
 
 void LiveReceiver::Start(const LiveChoice& choice) {
-  if (session_) {
+  if (receiving_) {
     model_.ShowStatus(QStringLiteral("Receiving live already: Stop Receiving first"));
     return;
   }
@@ -59,9 +65,16 @@ void LiveReceiver::Start(const LiveChoice& choice) {
         QStringLiteral("A batch is being decoded: Receive Live is not available until it ends"));
     return;
   }
-  if (Writing()) {
+  // The session starts here, on the window's thread: only while the worker has nothing to do
+  // (an output asked for during a run may still be waiting).
+  if (model_.Busy() == BatchModel::Activity::kWriting || !worker_.Idle()) {
     model_.ShowStatus(QStringLiteral(
         "A table is being written: Receive Live is not available until it is written"));
+    return;
+  }
+  // A line or a file that can never serve is refused before anything changes.
+  if (const std::string problem = LiveSourceProblem(choice.source); !problem.empty()) {
+    model_.ShowStatus(ToQString(problem));
     return;
   }
   LiveSession::Options options;
@@ -73,33 +86,37 @@ void LiveReceiver::Start(const LiveChoice& choice) {
   }
 
   // A new batch, as Open starts one.
-  decoder_.StartBatch();
+  LiveSession& session = decoder_.StartSession(options);
+  records_file_ = session.RecordsFile();
+  const News started = NewsOf(decoder_);
   model_.StartBatch();
-  session_ = std::make_unique<LiveSession>(decoder_.LiveDecoder(), decoder_.LiveOrigins(), options);
-  const std::filesystem::path file = session_->RecordsFile();
-  decoder_.SetBatchLogs({file});
-  model_.SetCurrentFile(QDir::toNativeSeparators(ToQString(file)));
+  model_.SetStore(decoder_.SharedStore());
+  model_.SetLogs(decoder_.Logs());
+  model_.SetCurrentFile(QDir::toNativeSeparators(ToQString(records_file_)));
   model_.Refresh(0);
+  receiving_ = true;
   shown_last_ = 0;
   last_beacon_ = 0;
+  beacons_ = 0;
+  frames_ = 0;
   chart_behind_ = false;
-  held_.clear();
+  tick_pending_ = false;
   capture_problem_.clear();
   beacon_line_ = -1;
 
   title_ = SourceTitle(choice.source);
-  state_ = std::holds_alternative<TcpAddress>(choice.source)      ? QStringLiteral("connecting")
-           : std::holds_alternative<SerialLine>(choice.source) ? QStringLiteral("opening")
-                                                               : QStringLiteral("waiting for the log");
+  state_ = ToQString(StartingState(choice.source));
   details_.clear();
-  details_.append(
-      QStringLiteral("%1 receiving from %2").arg(Clock(), title_) +
-      (IsCaptured(choice.source) ? QStringLiteral(", capturing to ") : QStringLiteral(", "))
-      + ShownName(file));
+  const QString started =
+      QStringLiteral("receiving from %1").arg(title_) +
+      (IsCaptured(choice.source) ? QStringLiteral(", capturing to ") : QStringLiteral(", ")) +
+      ShownName(records_file_);
+  details_.append(Clock() + QLatin1Char(' ') + started);
+  model_.AddMessage(started);
   link_ = MakeLink(choice.source);
   connect(link_.get(), &LiveLink::BytesArrived, this, &LiveReceiver::OnBytes);
   connect(link_.get(), &LiveLink::StateChanged, this, &LiveReceiver::OnState);
-  TakeSessionEvents();
+  TakeSessionEvents(started);
   own_status_.clear();
   since_status_.start();
   tick_.start();
@@ -110,52 +127,44 @@ void LiveReceiver::Start(const LiveChoice& choice) {
 }
 
 void LiveReceiver::OnBytes(const QByteArray& bytes) {
-  if (Writing() || !held_.empty()) {
-    held_.emplace_back(bytes);
-    return;
-  }
-  Receive(bytes);
+  if (!receiving_) return;
+  LogDecoder& decoder = decoder_;
+  worker_.Run(
+      [&decoder, bytes] {
+        if (LiveSession* session = decoder.Session()) {
+          session->Receive(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                     static_cast<std::size_t>(bytes.size())));
+        }
+        return NewsOf(decoder);
+      },
+      [this](const News& news) { TakeSessionEvents(news); });
 }
 
-void LiveReceiver::OnState(const LinkEvent& event) {
-  if (Writing() || !held_.empty()) {
-    held_.emplace_back(event);
-    return;
-  }
-  ChangeState(event);
+void LiveReceiver::OnState(const SourceEvent& event) {
+  if (!receiving_) return;
+  LogDecoder& decoder = decoder_;
+  const bool ends_stream = event.EndsStream();
+  // After the bytes that came before it.
+  worker_.Run(
+      [&decoder, ends_stream] {
+        LiveSession* session = decoder.Session();
+        if (session != nullptr && ends_stream) session->EndStream();
+        return NewsOf(decoder);
+      },
+      [this, event](const News& news) {
+        if (!receiving_) return;
+        state_ = ToQString(event.state);
+        Note(ToQString(DescribeSourceEvent(event)));
+        TakeSessionEvents(news);
+        ShowLiveStatus(true);
+      });
 }
 
-void LiveReceiver::Receive(const QByteArray& bytes) {
-  if (!session_) return;
-  session_->Receive(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                              static_cast<std::size_t>(bytes.size())));
-  TakeSessionEvents();
-}
-
-void LiveReceiver::ChangeState(const LinkEvent& event) {
-  if (!session_) return;
-  if (event.EndsStream()) session_->EndStream();
-  state_ = event.state;
-  Note(DescribeLinkState(event.state, event.retry_in));
-  TakeSessionEvents();
-  ShowLiveStatus(true);
-}
-
-void LiveReceiver::ReleaseHeld() {
-  std::vector<Held> held = std::move(held_);
-  held_.clear();
-  for (const Held& item : held) {
-    if (const auto* bytes = std::get_if<QByteArray>(&item)) {
-      Receive(*bytes);
-    } else {
-      ChangeState(std::get<LinkEvent>(item));
-    }
-  }
-}
-
-void LiveReceiver::TakeSessionEvents() {
+void LiveReceiver::TakeSessionEvents(const News& news) {
   const std::int64_t before = last_beacon_;
-  for (const LiveEvent& e : session_->TakeEvents()) {
+  beacons_ = news.beacons;
+  frames_ = news.frames;
+  for (const LiveEvent& e : news.events) {
     switch (e.kind) {
       case LiveEvent::Kind::kBeacon:
         if (beacon_line_ < 0 || beacon_line_ != details_.size() - 1) {
@@ -181,7 +190,7 @@ void LiveReceiver::TakeSessionEvents() {
             QStringLiteral("capture not written: %1; %2 bytes kept in memory until it can be")
                 .arg(ToQString(e.error ? e.error.message() : std::string("cannot write")))
                 .arg(e.held_bytes);
-        Note(ShownName(e.file) + QStringLiteral(": ") + capture_problem_);
+        Note(ShownName(e.file) + QStringLiteral(": ") + capture_problem_, MessageKind::kFailure);
         status_behind_ = true;
         break;
       case LiveEvent::Kind::kCaptureWritten:
@@ -198,12 +207,11 @@ void LiveReceiver::TakeSessionEvents() {
   if (last_beacon_ != before) {
     since_beacon_.start();
     status_behind_ = true;
-    ShowNewRecords();
+    ShowNewRecords(news.record_count);
   }
 }
 
-void LiveReceiver::ShowNewRecords() {
-  const std::int64_t count = decoder_.RecordCount();
+void LiveReceiver::ShowNewRecords(std::int64_t count) {
   const int last = count > INT_MAX ? INT_MAX : static_cast<int>(count);
   // Following while the scroll bar stands at the last record.
   const bool following = shown_last_ < 1 || model_.Position() >= shown_last_;
@@ -219,14 +227,25 @@ void LiveReceiver::ShowNewRecords() {
 }
 
 void LiveReceiver::OnTick() {
-  if (!session_) return;
-  if (!held_.empty() && !Writing()) ReleaseHeld();
+  if (!receiving_) return;
   if (chart_behind_) {
     chart_behind_ = false;
     model_.ChartNewRecords();
   }
-  session_->Tick();
-  TakeSessionEvents();
+  // One tick at a time: while an output is written the session's ticks do not pile up.
+  if (!tick_pending_) {
+    tick_pending_ = true;
+    LogDecoder& decoder = decoder_;
+    worker_.Run(
+        [&decoder] {
+          if (LiveSession* session = decoder.Session()) session->Tick();
+          return NewsOf(decoder);
+        },
+        [this](const News& news) {
+          tick_pending_ = false;
+          if (receiving_) TakeSessionEvents(news);
+        });
+  }
   // Once a second at least: the countdown and the time since the last beacon.
   ShowLiveStatus(since_status_.elapsed() >= 1000);
 }
@@ -234,7 +253,7 @@ void LiveReceiver::OnTick() {
 QString LiveReceiver::LiveStatusText() const {
   QString text = title_ + QStringLiteral(": ") +
                  DescribeLinkState(state_, link_ ? link_->RetryLeft() : std::chrono::seconds(0));
-  text += QStringLiteral("; %1 beacons, %2 frames").arg(session_->Beacons()).arg(session_->Frames());
+  text += QStringLiteral("; %1 beacons, %2 frames").arg(beacons_).arg(frames_);
   text += last_beacon_ > 0
               ? QStringLiteral("; last beacon %1 ago").arg(Elapsed(since_beacon_.elapsed()))
               : QStringLiteral("; no beacon yet");
@@ -253,77 +272,85 @@ void LiveReceiver::ShowLiveStatus(bool now) {
   status_behind_ = false;
   since_status_.start();
   own_status_ = LiveStatusText();
-  model_.ShowStatus(own_status_, Details());
+  model_.ShowProgress(own_status_, Details());
 }
 
-void LiveReceiver::Note(const QString& line) {
+void LiveReceiver::Note(const QString& line, MessageKind kind) {
   details_.append(Clock() + QLatin1Char(' ') + line);
+  // Among the other messages, the session's own say which source they come from.
+  model_.AddMessage({title_ + QStringLiteral(": ") + line, kind});
 }
 
 bool LiveReceiver::Stop() {
-  if (!session_) {
+  if (!receiving_) {
     model_.ShowStatus(QStringLiteral("Not receiving: nothing to stop"));
     return true;
   }
-  if (Writing()) {
-    model_.ShowStatus(QStringLiteral(
-        "A table is being written: Stop Receiving is available once it is written"));
-    return false;
-  }
+  // What the source brought before it closed is received too.
+  link_->Stop();
+  receiving_ = false;
   link_.reset();
-  ReleaseHeld();
-  // A frame in progress makes no record, live or from the capture.
-  session_->EndStream();
-  session_->Stop();
-  TakeSessionEvents();
   tick_.stop();
+  LogDecoder& decoder = decoder_;
+  worker_.Run(
+      [&decoder] {
+        Ended ended;
+        // A frame in progress makes no record, live or from the capture.
+        ended.end = decoder.EndSession(/*write_table=*/true);
+        std::error_code ec;
+        ended.have_file = ended.end.captured ? !ended.end.nothing_received
+                                             : std::filesystem::is_regular_file(ended.end.file, ec);
+        ended.record_count = decoder.RecordCount();
+        ended.logs = decoder.Logs();
+        return ended;
+      },
+      [this](const Ended& ended) { OnEnded(ended); });
+  return true;
+}
+
+void LiveReceiver::OnEnded(const Ended& ended) {
+  const SessionEnd& end = ended.end;
+  TakeSessionEvents({end.events, end.beacons, end.frames, ended.record_count});
   model_.ChartNewRecords();
   chart_behind_ = false;
   Note(QStringLiteral("stopped"));
 
-  const std::filesystem::path file = session_->RecordsFile();
-  const CaptureLog* capture = session_->Capture();
-  std::error_code ec;
-  const bool have_file = capture != nullptr ? capture->BytesWritten() > 0 ||
-                                                  capture->HeldBytes() > 0 ||
-                                                  capture->BytesRescued() > 0
-                                            : std::filesystem::is_regular_file(file, ec);
+  const std::filesystem::path& file = end.file;
   QString summary = QStringLiteral("%1: %2 records, %3 frames received")
                         .arg(ShownName(file))
-                        .arg(session_->Beacons())
-                        .arg(session_->Frames());
-  QString outcome;
-  if (capture != nullptr && !have_file) {
+                        .arg(end.beacons)
+                        .arg(end.frames);
+  if (end.captured && end.nothing_received) {
     summary = title_ + QStringLiteral(": nothing received: no capture kept");
-  } else if (capture != nullptr && capture->RescuePath() && capture->HeldBytes() == 0) {
-    outcome = RescueText(*capture->RescuePath(), capture->BytesRescued());
-  } else if (capture != nullptr && capture->HeldBytes() > 0) {
-    outcome = ShownName(file) + QStringLiteral(": %1 received bytes could not be captured: %2")
-                                    .arg(capture->HeldBytes())
-                                    .arg(ToQString(capture->Error().message()));
-  } else {
-    const WriteResult table =
-        WriteTelemetryTable(file, decoder_.Store(), decoder_.RecordCount(),
-                            decoder_.DecimalSeparator(), decoder_.Logs());
-    outcome = WriteResultText(table);
-    if (table.ok()) {
-      summary += QStringLiteral("; table written");
-      outcome.clear();
+  } else if (end.table) {
+    summary += QStringLiteral("; table written");
+  }
+  QString outcome;
+  if (end.rescue) outcome = RescueText(*end.rescue, end.rescued_bytes);
+  for (const Failure& failure : end.failures) {
+    if (failure.stage == Stage::kNotCaptured) {
+      outcome = ShownName(file) + QStringLiteral(": %1 received bytes could not be captured: %2")
+                                      .arg(failure.amount)
+                                      .arg(ToQString(failure.error.message()));
+      break;
+    }
+    if (outcome.isEmpty() && failure.stage == Stage::kNotWritten) {
+      outcome = WriteResultText(WriteResult{failure.file, failure.error});
     }
   }
-  if (have_file) {
+  if (ended.have_file) {
     const QString shown = QDir::toNativeSeparators(ToQString(file));
     model_.SetQueue({shown});
     history_.Remember({shown});
   }
+  model_.SetLogs(ended.logs);
   Note(summary);
-  if (!outcome.isEmpty()) Note(outcome);
-  session_.reset();
+  if (!outcome.isEmpty()) Note(outcome, MessageKind::kFailure);
   own_status_ = outcome.isEmpty() ? summary : outcome;
-  model_.ShowStatus(own_status_, Details());
+  // Both are in the messages already.
+  model_.ShowProgress(own_status_, Details());
   model_.SetBusy(BatchModel::Activity::kIdle);
   emit ReceivingChanged(false);
-  return true;
 }
 
 }  // namespace oribi2::ui

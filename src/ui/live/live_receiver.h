@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
-#include <variant>
 #include <vector>
 
 #include "live/live_session.h"
@@ -17,6 +17,7 @@
 #include "ui/live/live_dialog.h"
 #include "ui/live/live_link.h"
 #include "ui/common/batch_model.h"
+#include "ui/common/batch_worker.h"
 #include "ui/common/open_history.h"
 
 namespace oribi2::ui {
@@ -26,8 +27,9 @@ namespace oribi2::ui {
 // while the scroll bar stands at the last record (stepping back stops following, the last
 // position follows again); the chart takes the new records at most kChartIntervalMs apart; the
 // status line shows the source, its state, the beacons and frames so far and the time since
-// the last beacon, its tooltip every event of the session. Stop closes the source, closes the
-// capture and writes its table as a run would.
+// the last beacon, its tooltip every event of the session. The bytes go to the core's session
+// on the worker, in the order they came; the window hears what they made. Stop closes the
+// source and has the core end the session: the capture closed and its table written.
 class LiveReceiver : public QObject {
   Q_OBJECT
 
@@ -37,21 +39,25 @@ class LiveReceiver : public QObject {
   static constexpr int kForeignStatusMs = 5000;
 
   // `question` must outlive the receiver, or be replaced before it goes.
-  LiveReceiver(BatchModel& model, LogDecoder& decoder, LiveQuestion* question);
+  LiveReceiver(BatchModel& model, LogDecoder& decoder, BatchWorker& worker,
+               LiveQuestion* question);
   ~LiveReceiver() override;
   void SetQuestion(LiveQuestion* question) { question_ = question; }
 
   // File > "Receive Live…": asks for the source, then receives from it.
   void ReceiveLive();
   void Start(const LiveChoice& choice);
-  // File > "Stop Receiving". False when it cannot stop now (a table is being written from the
-  // records): it says so.
+  // File > "Stop Receiving": the source is closed at once; the session ends on the worker once
+  // the bytes received before are in, and the window shows how it ended. Always true: an
+  // output being written only delays the end.
   bool Stop();
 
-  bool Receiving() const { return session_ != nullptr; }
+  // From Start until Stop.
+  bool Receiving() const { return receiving_; }
   // The session's events, one a line: the status line's tooltip.
   QString Details() const { return details_.join(QLatin1Char('\n')); }
-  const LiveSession* Session() const { return session_.get(); }
+  // The capture, or the followed log.
+  const std::filesystem::path& RecordsFile() const { return records_file_; }
 
  signals:
   void ReceivingChanged(bool receiving);
@@ -59,32 +65,43 @@ class LiveReceiver : public QObject {
   void NewestShown(std::int64_t record);
 
  private:
-  using Held = std::variant<QByteArray, LinkEvent>;
+  // What the session did, read on the worker after a job on it.
+  struct News {
+    std::vector<LiveEvent> events;
+    std::int64_t beacons = 0;
+    std::int64_t frames = 0;
+    std::int64_t record_count = 0;
+  };
+  struct Ended {
+    SessionEnd end;
+    bool have_file = false;
+    std::int64_t record_count = 0;
+    BatchLogs logs;
+  };
+  static News NewsOf(LogDecoder& decoder);
 
   void OnBytes(const QByteArray& bytes);
-  void OnState(const LinkEvent& event);
-  void Receive(const QByteArray& bytes);
-  void ChangeState(const LinkEvent& event);
-  // Bytes and states held while a table was written from the records.
-  void ReleaseHeld();
-  void TakeSessionEvents();
-  void ShowNewRecords();
+  void OnState(const SourceEvent& event);
+  void TakeSessionEvents(const News& news);
+  void ShowNewRecords(std::int64_t count);
   void OnTick();
+  void OnEnded(const Ended& ended);
   void ShowLiveStatus(bool now);
   QString LiveStatusText() const;
-  void Note(const QString& line);
-
-  // A table is being written from the records on another thread: they must not grow meanwhile.
-  bool Writing() const { return model_.Busy() == BatchModel::Activity::kWriting; }
+  void Note(const QString& line, MessageKind kind = MessageKind::kNote);
 
   BatchModel& model_;
   LogDecoder& decoder_;
+  BatchWorker& worker_;
   LiveQuestion* question_;
   OpenHistory history_;
 
-  std::unique_ptr<LiveSession> session_;
+  bool receiving_ = false;
+  std::filesystem::path records_file_;
   std::unique_ptr<LiveLink> link_;
-  std::vector<Held> held_;
+  bool tick_pending_ = false;
+  std::int64_t beacons_ = 0;
+  std::int64_t frames_ = 0;
   QTimer tick_;
   QString title_;
   QString state_;

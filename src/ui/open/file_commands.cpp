@@ -2,14 +2,10 @@
 #include "ui/open/file_commands.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <optional>
-#include <thread>
 
 #include "exports/analysis_table.h"
-#include "exports/mag_table.h"
 #include "exports/output_path.h"
-#include "exports/tlm_report.h"
 #include "ui/common/qt_paths.h"
 
 namespace oribi2::ui {
@@ -30,12 +26,13 @@ void FileCommands::WriteReportFile() {
     model_.ShowStatus(kNoInputFile);
     return;
   }
-  // The report shows what the panel shows.
-  PanelRows rows;
-  for (int ch = 0; ch < kReportChannels; ++ch)
-    rows[static_cast<std::size_t>(ch)] = window_.RowText(ch);
-  const WriteResult report = WriteTlmReport(ToPath(model_.CurrentFile()), rows, model_.Decoder().Logs());
-  model_.ShowStatus(WriteResultText(report));
+  // The report shows what the panel shows: the record on show.
+  const std::filesystem::path current = ToPath(model_.CurrentFile());
+  const std::int64_t record = model_.Position();
+  WriteAside(
+      DerivedOutputPath(current, kReportSuffix),
+      [this, current, record] { return decoder_.WriteReport(current, record); },
+      /*shown=*/false);
 }
 
 void FileCommands::WriteMagTableFile() {
@@ -45,11 +42,8 @@ void FileCommands::WriteMagTableFile() {
   }
   if (RefusedWhileWriting()) return;
   const std::filesystem::path current = ToPath(model_.CurrentFile());
-  WriteAside(DerivedOutputPath(current, kMagSuffix), [this, current] {
-    const LogDecoder& decoder = model_.Decoder();
-    return WriteMagTable(current, decoder.Store(), decoder.RecordCount(), decoder.Time(),
-                         decoder.DecimalSeparator(), decoder.Logs());
-  });
+  WriteAside(DerivedOutputPath(current, kMagSuffix),
+             [this, current] { return decoder_.WriteMagTable(current); });
 }
 
 void FileCommands::WriteAnalysisTableFile() {
@@ -67,33 +61,30 @@ void FileCommands::WriteAnalysisTableFile() {
   // A copy: other limits may be loaded while the table is written.
   std::optional<Limits> limits;
   if (const Limits* active = model_.ActiveLimits()) limits = *active;
-  WriteAside(path, [this, path, &limits] {
-    const LogDecoder& decoder = model_.Decoder();
-    return WriteAnalysisTable(path, decoder.Store(), decoder.RecordCount(), decoder.Origins(),
-                              /*dedupe=*/false, decoder.Logs(), limits ? &*limits : nullptr);
+  WriteAside(path, [this, path, limits] {
+    return decoder_.WriteAnalysisTable(path, /*dedupe=*/false, limits ? &*limits : nullptr);
   });
 }
 
 void FileCommands::WriteAside(const std::filesystem::path& path,
-                              const std::function<WriteResult()>& write) {
-  const BatchModel::Activity before = model_.Busy();
-  model_.SetBusy(BatchModel::Activity::kWriting);
-  model_.ShowStatus(QStringLiteral("Writing %1\u2026").arg(ShownName(path)));
-  QApplication::setOverrideCursor(Qt::BusyCursor);
-  WriteResult result;
-  QEventLoop loop;
-  std::thread worker([&] {
-    result = write();
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
-  // The records do not change meanwhile: no batch starts, and a batch in progress waits for
-  // this command to return.
-  loop.exec();
-  // The program may be ending: the file is still written whole before it goes.
-  worker.join();
-  QApplication::restoreOverrideCursor();
-  model_.SetBusy(before);
-  model_.ShowStatus(WriteResultText(result));
+                              std::function<WriteResult()> write, bool shown) {
+  // A run or a live session stays what the program is busy with; the output waits its turn.
+  const bool idle = model_.Busy() == BatchModel::Activity::kIdle;
+  if (shown) {
+    if (idle) model_.SetBusy(BatchModel::Activity::kWriting);
+    model_.ShowStatus(QStringLiteral("Writing %1\u2026").arg(ShownName(path)));
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+  }
+  worker_.Run([write = std::move(write)] { return write(); },
+              [this, shown](const WriteResult& result) {
+                if (shown) {
+                  QApplication::restoreOverrideCursor();
+                  if (model_.Busy() == BatchModel::Activity::kWriting) {
+                    model_.SetBusy(BatchModel::Activity::kIdle);
+                  }
+                }
+                model_.ShowStatus(WriteResultText(result));
+              });
 }
 
 }  // namespace oribi2::ui

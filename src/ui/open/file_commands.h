@@ -5,9 +5,10 @@
 #include <functional>
 #include <utility>
 
-#include "exports/write_result.h"
 #include "batch/log_decoder.h"
+#include "exports/write_result.h"
 #include "ui/common/batch_model.h"
+#include "ui/common/batch_worker.h"
 #include "ui/common/save_dialog.h"
 #include "ui/common/window_view.h"
 
@@ -17,13 +18,14 @@ namespace oribi2::ui {
 
 // The "TLM File" menu: the report of the record on screen and the magnetometer table of the
 // batch, both named after the log decoded last, and the analysis table of the batch (with the
-// limits in use). The two tables are written on a second thread while the window goes on
-// answering; no batch starts meanwhile.
+// limits in use). The core writes them on the worker while the window goes on answering; one
+// asked for during a run is written from the whole batch once the run ends.
 class FileCommands {
  public:
   // `save_dialog` must outlive the commands, or be replaced before it goes.
-  FileCommands(BatchModel& model, WindowView& window, SaveDialog* save_dialog = nullptr)
-      : model_(model), window_(window), save_dialog_(save_dialog) {}
+  FileCommands(BatchModel& model, LogDecoder& decoder, BatchWorker& worker,
+               SaveDialog* save_dialog = nullptr)
+      : model_(model), decoder_(decoder), worker_(worker), save_dialog_(save_dialog) {}
   void SetSaveDialog(SaveDialog* dialog) { save_dialog_ = dialog; }
 
   // "Write TLM File": the report of the record the panel shows.
@@ -34,15 +36,16 @@ class FileCommands {
   // dialog says; it proposes the "_analysis.csv" path of the log decoded last.
   void WriteAnalysisTableFile();
 
-
  private:
-  // Runs `write` on a second thread, processing the window's events until it is done, and
-  // shows its outcome.
-  void WriteAside(const std::filesystem::path& path, const std::function<WriteResult()>& write);
+  // Has `write` run on the worker and shows its outcome; the two tables show that they are
+  // being written (`shown`), the pointer busy meanwhile.
+  void WriteAside(const std::filesystem::path& path, std::function<WriteResult()> write,
+                  bool shown = true);
   bool RefusedWhileWriting();
 
   BatchModel& model_;
-  WindowView& window_;
+  LogDecoder& decoder_;
+  BatchWorker& worker_;
   SaveDialog* save_dialog_;
 };
 

@@ -2,6 +2,7 @@
 #include "ui/open/open_command.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -168,8 +169,8 @@ FileChoice QtFileDialog::Choose() {
 }
 
 OpenCommand::OpenCommand(BatchModel& model, WindowView& window, LogDecoder& decoder,
-                         FileDialog* dialog)
-    : model_(model), window_(window), decoder_(decoder), dialog_(dialog) {}
+                         BatchWorker& worker, FileDialog* dialog)
+    : model_(model), window_(window), decoder_(decoder), worker_(worker), dialog_(dialog) {}
 
 void OpenCommand::OpenLogs() {
   StartBatch([this] {
@@ -230,7 +231,6 @@ void OpenCommand::StartBatch(const std::function<bool()>& fill_queue) {
     model_.ShowStatus(own_status_);
     return;
   }
-  decoder_.StartBatch();
   model_.StartBatch();
   if (fill_queue()) DecodeQueue();
 }
@@ -253,54 +253,43 @@ void OpenCommand::FillQueue(const QString& names) {
 }
 
 void OpenCommand::DecodeQueue() {
-  const QStringList queue = model_.Queue();
-  const qsizetype count = queue.size();
-  if (count == 0) return;
+  decoding_ = model_.Queue();
+  if (decoding_.isEmpty()) return;
   model_.SetBusy(BatchModel::Activity::kDecoding);
-  history_.Remember(queue);
-  std::vector<std::filesystem::path> logs;
-  for (const QString& name : queue) logs.push_back(ToPath(name));
-  decoder_.SetBatchLogs(logs);
-  log_total_ = count;
+  history_.Remember(decoding_);
+  std::vector<BatchLog> logs;
+  for (const QString& name : decoding_) logs.push_back({ToPath(name)});
   own_status_.clear();
   model_.ShowStatus(own_status_);
-  std::int64_t rejected = 0;
-  // One line per log and per failure, for the status line's tooltip.
-  QStringList details;
-  QString latest_failure;
-  qsizetype decoded = 0;
-  for (qsizetype k = 0; k < count && !ending_; ++k) {
-    const QString& file = queue[k];
-    model_.SetCurrentFile(file);
-    log_number_ = k + 1;
-    window_.ShowFileBeingDecoded(file);
-    QCoreApplication::processEvents();
-    if (ending_) break;
-    const bool ok = decoder_.DecodeLogFile(ToPath(file));
-    const RunReport& run = decoder_.LastRun();
-    rejected += run.counts.Rejected();
-    ++decoded;
-    details.append(QStringLiteral("%1: %2 records, %3 frames rejected")
-                       .arg(ShownName(file))
-                       .arg(run.counts.records_appended)
-                       .arg(run.counts.Rejected()));
-    for (const RunFailure& failure : run.failures) {
-      latest_failure = FailureText(failure);
-      details.append(latest_failure);
-    }
-    if (!ok) break;
-  }
+  log_number_ = 0;
+  decoded_ = 0;
+  rejected_ = 0;
+  stamps_ = 0;
+  details_.clear();
+  latest_failure_.clear();
+  worker_.Run(
+      [this, logs] {
+        decoding_batch_ = true;
+        decoder_.DecodeBatch(logs);
+        decoding_batch_ = false;
+        return BatchEnd{decoder_.RecordCount(), decoder_.Logs()};
+      },
+      [this](const BatchEnd& end) { EndOfBatch(end); });
+}
+
+void OpenCommand::EndOfBatch(const BatchEnd& end) {
   SetBusyPointer(false);
+  model_.SetLogs(end.logs);
   model_.SetBusy(BatchModel::Activity::kIdle);
   if (ending_) return;
   // A failure stays on show, and so does what another command reported during the batch;
   // otherwise a one-line summary of the batch.
-  if (latest_failure.isEmpty() && model_.StatusText() != own_status_) return;
-  const QString summary = QStringLiteral("%1 file(s), %2 records, %3 frames rejected")
-                              .arg(decoded)
-                              .arg(decoder_.RecordCount())
-                              .arg(rejected);
-  own_status_ = latest_failure.isEmpty() ? summary : latest_failure;
+  if (latest_failure_.isEmpty() && model_.StatusText() != own_status_) return;
+  const QString summary =
+      QStringLiteral("%1 file(s), %2 records, ").arg(decoded_).arg(end.record_count) +
+      RejectedFramesText(rejected_, stamps_);
+  own_status_ = latest_failure_.isEmpty() ? summary : latest_failure_;
+  QStringList details = details_;
   details.prepend(summary);
   model_.ShowStatus(own_status_, details.join(QLatin1Char('\n')));
 }
@@ -316,35 +305,70 @@ void OpenCommand::SetBusyPointer(bool busy) {
   }
 }
 
+void OpenCommand::LogStarting(std::size_t index, std::size_t /*count*/,
+                              const std::filesystem::path& /*log*/) {
+  // Before the batch checks whether it was abandoned.
+  if (ending_) decoder_.AbandonRun();
+  worker_.Tell([this, index] {
+    const qsizetype k = static_cast<qsizetype>(index);
+    if (k >= decoding_.size()) return;
+    log_number_ = k + 1;
+    model_.SetCurrentFile(decoding_[k]);
+    window_.ShowFileBeingDecoded(decoding_[k]);
+  });
+}
+
 void OpenCommand::RunStarted() {
-  SetBusyPointer(true);
-  since_events_.start();
-  since_progress_.start();
+  last_progress_ = std::chrono::steady_clock::now();
+  // The run's store, for the window to read what it publishes.
+  worker_.Tell([this, store = decoder_.SharedStore()] {
+    model_.SetStore(store);
+    SetBusyPointer(true);
+  });
 }
 
 void OpenCommand::FrameDone() {
-  if (BatchRunning() && since_progress_.elapsed() >= progress_interval_ms_) {
-    ShowProgress();
-    since_progress_.restart();
-  }
-  if (since_events_.elapsed() > kEventIntervalMs) {
-    QCoreApplication::processEvents();
-    since_events_.restart();
-  }
+  if (ending_) decoder_.AbandonRun();
+  if (!decoding_batch_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_progress_ < std::chrono::milliseconds(progress_interval_ms_)) return;
+  last_progress_ = now;
+  worker_.Tell([this, progress = decoder_.RunProgress()] { ShowProgress(progress); });
 }
 
-void OpenCommand::ShowProgress() {
+void OpenCommand::ShowProgress(const LogDecoder::Progress& progress) {
   // What another command reported stays on show.
   if (model_.StatusText() != own_status_) return;
-  const LogDecoder::Progress progress = decoder_.RunProgress();
-  own_status_ = ProgressText(log_number_, log_total_, progress.bytes_read, progress.log_size);
+  own_status_ = ProgressText(log_number_, decoding_.size(), progress.bytes_read, progress.log_size);
   model_.ShowStatus(own_status_);
 }
 
 void OpenCommand::RunFinished(std::int64_t record_count) {
-  // The pointer is normal again before the refresh begins.
-  SetBusyPointer(false);
-  model_.FinishRun(record_count);
+  // The logs read so far, which no output may replace.
+  worker_.Tell([this, record_count, logs = decoder_.Logs()] {
+    model_.SetLogs(logs);
+    // The pointer is normal again before the refresh begins.
+    SetBusyPointer(false);
+    model_.FinishRun(record_count);
+  });
+}
+
+void OpenCommand::RunReported(const RunReport& run) {
+  worker_.Tell([this, run] {
+    // The log as the queue names it.
+    const QString log = decoded_ < decoding_.size() ? decoding_[decoded_] : ToQString(run.log);
+    rejected_ += run.counts.Rejected();
+    stamps_ += run.counts.rejected_command9;
+    ++decoded_;
+    details_.append(QStringLiteral("%1: %2 records, ")
+                        .arg(ShownName(log))
+                        .arg(run.counts.records_appended) +
+                    RejectedFramesText(run.counts.Rejected(), run.counts.rejected_command9));
+    for (const RunFailure& failure : run.failures) {
+      latest_failure_ = FailureText(failure);
+      details_.append(latest_failure_);
+    }
+  });
 }
 
 }  // namespace oribi2::ui

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -12,6 +13,7 @@ class QWidget;
 
 #include "batch/log_decoder.h"
 #include "ui/common/batch_model.h"
+#include "ui/common/batch_worker.h"
 #include "ui/common/open_history.h"
 #include "ui/common/window_view.h"
 
@@ -80,18 +82,18 @@ class QtFileDialog : public FileDialog {
 
 inline constexpr const char* kTooManyFilesMessage = "Es wurden zu viele Dateien ausgewählt!";
 
-// The Open command and its file queue, and the busy pointer during each run: the pointer turns
-// busy when a run starts, pending window events are processed between frames (at most every
-// kEventIntervalMs, which keeps the window responsive without slowing a large log down), the
-// status line shows the progress every kProgressIntervalMs, and the pointer is normal again
-// when the run ends.
+// The Open command and its file queue, and the busy pointer during each run. The batch is
+// decoded by the core on the worker while the window goes on answering; the command hears of
+// each log, run and the batch's end there and tells the window through queued calls: the
+// pointer turns busy when a run starts, the status line shows the progress every
+// kProgressIntervalMs, and the pointer is normal again when the run ends.
 class OpenCommand : public DecodeRunListener {
  public:
-  static constexpr int kEventIntervalMs = 15;
   static constexpr int kProgressIntervalMs = 250;
 
   // `dialog` must outlive the command, or be replaced before it goes.
-  OpenCommand(BatchModel& model, WindowView& window, LogDecoder& decoder, FileDialog* dialog);
+  OpenCommand(BatchModel& model, WindowView& window, LogDecoder& decoder, BatchWorker& worker,
+              FileDialog* dialog);
   void SetFileDialog(FileDialog* dialog) { dialog_ = dialog; }
   // How often the progress is shown; 0 after every frame.
   void SetProgressInterval(int ms) { progress_interval_ms_ = ms; }
@@ -103,42 +105,67 @@ class OpenCommand : public DecodeRunListener {
   // `paths` fill the queue as given, relative ones taken from the working folder, any number.
   void OpenPaths(const QStringList& paths);
 
-  // The program is ending: the batch in progress starts no further file.
+  // The program is ending: the run in progress stops after its frame, without a table, and
+  // the batch starts no further file.
   void EndBatch() { ending_ = true; }
 
   const QStringList& Queue() const { return model_.Queue(); }
   const QString& CurrentFile() const { return model_.CurrentFile(); }
   bool BatchRunning() const { return model_.Busy() == BatchModel::Activity::kDecoding; }
 
+  // Heard on the thread that decodes.
+  void LogStarting(std::size_t index, std::size_t count,
+                   const std::filesystem::path& log) override;
   void RunStarted() override;
   void FrameDone() override;
   void RunFinished(std::int64_t record_count) override;
+  void RunReported(const RunReport& run) override;
 
  private:
+  // What the batch came to, from the worker.
+  struct BatchEnd {
+    std::int64_t record_count = 0;
+    BatchLogs logs;
+  };
   // Open's steps around the choice: refused during a batch, else the panel emptied, the count
   // reset, the queue filled and, when `fill_queue` says so, decoded.
   void StartBatch(const std::function<bool()>& fill_queue);
   void FillQueue(const QString& names);
   void DecodeQueue();
+  void EndOfBatch(const BatchEnd& end);
   void SetBusyPointer(bool busy);
-  void ShowProgress();
+  void ShowProgress(const LogDecoder::Progress& progress);
 
   BatchModel& model_;
   WindowView& window_;
   LogDecoder& decoder_;
+  BatchWorker& worker_;
   FileDialog* dialog_;
   OpenHistory history_;
 
-  bool ending_ = false;
+  // Set by the window's thread, read where the batch is decoded.
+  std::atomic<bool> ending_ = false;
+  std::atomic<int> progress_interval_ms_ = kProgressIntervalMs;
+  // The decoding thread's alone: a batch of the Open command is being decoded (not a run
+  // started elsewhere), and when the progress was last told.
+  bool decoding_batch_ = false;
+  std::chrono::steady_clock::time_point last_progress_;
+
+  // The window's thread's alone.
   bool busy_ = false;
   // The last status text the command wrote itself, which the batch's outcome may replace.
   QString own_status_;
-  QElapsedTimer since_events_;
-  QElapsedTimer since_progress_;
-  int progress_interval_ms_ = kProgressIntervalMs;
-  // The log being decoded, from 1, and the logs of the batch.
+  // The logs being decoded; the one being decoded, from 1.
+  QStringList decoding_;
   qsizetype log_number_ = 0;
-  qsizetype log_total_ = 0;
+  // The batch so far: logs decoded, frames rejected, one line per log and per failure for the
+  // status line's tooltip, the latest failure.
+  qsizetype decoded_ = 0;
+  std::int64_t rejected_ = 0;
+  // Reception stamps, counted apart from the frames rejected.
+  std::int64_t stamps_ = 0;
+  QStringList details_;
+  QString latest_failure_;
 };
 
 }  // namespace oribi2::ui

@@ -14,6 +14,7 @@
 #include "program_info.h"
 #include "batch/log_decoder.h"
 #include "ui/window/about_dialog.h"
+#include "ui/window/messages_dialog.h"
 #include "ui/chart/channel_chart.h"
 #include "ui/panel/channel_panel.h"
 #include "ui/common/open_history.h"
@@ -85,6 +86,10 @@ class MainWindow : public QMainWindow, public WindowView {
   // The chart's time axis, second channel and time zone.
   ChartViewMenu& ChartView() const { return *chart_view_; }
 
+  // Before the first showing: the size, place and maximised state the window was closed in, or
+  // its designed size in the middle of the screen.
+  void PlaceAtStart();
+
   // Decodes `paths` as one batch, as Open would have for them, once the window's events are
   // next processed: for logs given on the command line or dropped on the window.
   void OpenLogsSoon(const QStringList& paths);
@@ -98,11 +103,16 @@ class MainWindow : public QMainWindow, public WindowView {
   // Shows the about box, or brings the open one to the front.
   void ShowAboutDialog();
 
+  // The messages list, opened or brought to the front; one that opens by itself for a failure
+  // leaves the keyboard where it is.
+  void ShowMessages(bool take_focus = true);
+
   // A message for the user in an information box titled with the program title.
   void ShowInformation(std::string_view text);
 
  protected:
-  // Ends the batch in progress after its current frame; no further file of it is started.
+  // Ends the live session and the batch in progress after its current frame (no further file
+  // of it is started); the window closes once the worker has finished.
   void closeEvent(QCloseEvent* event) override;
   // Files dropped anywhere on the window, the chart included, start a batch; a folder or
   // anything else is refused.
@@ -110,6 +120,8 @@ class MainWindow : public QMainWindow, public WindowView {
   void dropEvent(QDropEvent* event) override;
   // The record keys that the focused chart leaves to the window go to the scroll bar.
   void keyPressEvent(QKeyEvent* event) override;
+  // A click on the status line opens the messages list.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   static std::size_t Index(int ch) { return static_cast<std::size_t>(ch); }
@@ -146,16 +158,21 @@ class MainWindow : public QMainWindow, public WindowView {
   QAction* write_report_action_ = nullptr;
   QAction* write_mag_table_action_ = nullptr;
   QAction* write_analysis_table_action_ = nullptr;
+  QMenu* view_menu_ = nullptr;
+  QAction* messages_action_ = nullptr;
   QAction* about_action_ = nullptr;
   QAction* go_to_record_action_ = nullptr;
   QMenu* chart_menu_ = nullptr;
   QPointer<AboutDialog> about_dialog_;
+  QPointer<MessagesDialog> messages_dialog_;
   ElidedLabel* record_time_line_ = nullptr;
   std::optional<RecordTime> record_time_;
   ChartViewMenu* chart_view_ = nullptr;
   ChartFeed* chart_feed_ = nullptr;
   WindowRoom* room_ = nullptr;
   std::unique_ptr<WindowCommands> commands_;
+  // Closed, waiting for the worker.
+  bool closing_ = false;
 };
 
 }  // namespace oribi2::ui

@@ -11,14 +11,25 @@ WindowCommands::WindowCommands(BatchModel& model, WindowView& window, LogDecoder
       live_question_(window.DialogParent()),
       limits_(model, window, &limits_dialog_),
       view_(model, window),
-      open_(model, window, decoder, &dialog_),
-      files_(model, window, &save_dialog_),
+      open_(model, window, decoder, worker_, &dialog_),
+      files_(model, decoder, worker_, &save_dialog_),
       chart_(model, chart, &save_dialog_),
-      live_(model, decoder, &live_question_) {
+      live_(model, decoder, worker_, &live_question_) {
   // The analysis table says where each record came from.
   decoder.KeepRecordOrigins(true);
   // The busy pointer, then the run-end refresh through the model.
   decoder.AddRunListener(&open_);
+}
+
+WindowCommands::~WindowCommands() {
+  open_.EndBatch();
+  worker_.Finish();
+}
+
+bool WindowCommands::EndAll() {
+  if (live_.Receiving()) live_.Stop();
+  open_.EndBatch();
+  return worker_.Idle();
 }
 
 }  // namespace oribi2::ui

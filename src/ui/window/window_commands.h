@@ -4,6 +4,7 @@
 #include "batch/log_decoder.h"
 #include "ui/chart/chart_commands.h"
 #include "ui/common/batch_model.h"
+#include "ui/common/batch_worker.h"
 #include "ui/common/save_dialog.h"
 #include "ui/common/window_view.h"
 #include "ui/limits/limits_monitor.h"
@@ -24,6 +25,8 @@ class ChannelChart;
 class WindowCommands {
  public:
   WindowCommands(BatchModel& model, WindowView& window, LogDecoder& decoder, ChannelChart& chart);
+  // A run in progress stops after its frame; outputs asked for are written whole first.
+  ~WindowCommands();
 
   OpenCommand& Open() { return open_; }
   RecordView& View() { return view_; }
@@ -31,8 +34,15 @@ class WindowCommands {
   ChartCommands& Chart() { return chart_; }
   LiveReceiver& Live() { return live_; }
   LimitsMonitor& Limits() { return limits_; }
+  BatchWorker& Worker() { return worker_; }
+
+  // The program is ending: the live session ends and a run stops after its frame. True when
+  // nothing is left to do; else the worker's Idled() tells when it is.
+  bool EndAll();
 
  private:
+  // First: it outlives every command whose jobs it runs.
+  BatchWorker worker_;
   QtFileDialog dialog_;
   QtSaveDialog save_dialog_;
   QtLimitsDialog limits_dialog_;

@@ -49,7 +49,7 @@ TEST_F(ChartTest, WithoutRecordsAClickStillSetsCaptionAndHighlightAndEmptiesTheC
   DecodeBeacons(3);
   window_->ChartChannel(5);
   ASSERT_EQ(Chart()->RowCount(), 3);
-  decoder_.StartBatch();
+  StartBatch();
 
   ChartChoice(6)->click();
   EXPECT_EQ(Group("ChartGroup")->title(), "Array X Voltage    ");
@@ -90,7 +90,7 @@ TEST_F(ChartTest, IsRebuiltOnEveryFill) {
   EXPECT_EQ(Chart()->Value(7), ChannelValue(decoder_.Records(7), 6));
   EXPECT_EQ(Chart()->DrawnPointCount(), 20);
   // A fill shows the records at its time: a new batch changes nothing until the next fill.
-  decoder_.StartBatch();
+  StartBatch();
   EXPECT_EQ(Chart()->RowCount(), 20);
   window_->ChartChannel(6);
   EXPECT_EQ(Chart()->RowCount(), 0);
@@ -119,13 +119,14 @@ TEST_F(ChartTest, HoverNamesTheNearestRecordItsValueAndItsTime) {
     // A little off the point towards the middle of the plot, still nearest to it.
     const QPointF off(record == 50 ? -1.5 : 1.5, 3);
     const QPoint view_pos = chart.mapFromScene(qchart->mapToScene(at + off));
-    // The record's time on a line of its own: this log has no reception stamps.
+    // The value with its unit; the record's time on a line of its own: this log has no
+    // reception stamps.
     EXPECT_EQ(chart.HoverText(view_pos),
-              QStringLiteral("record %1: %2\nDecoded ").arg(record).arg(chart.Data(record)) +
+              QStringLiteral("record %1: %2 V\nDecoded ").arg(record).arg(chart.Data(record)) +
                   chart.Times().Text(decoder_.Records(record).time.Millis()));
   }
   EXPECT_EQ(chart.HoverText(QPoint(1, 1)), "graphical value");
-  decoder_.StartBatch();
+  StartBatch();
   window_->ChartChannel(6);
   EXPECT_EQ(chart.HoverText(chart.rect().center()), "graphical value");
 }

@@ -18,11 +18,8 @@
 #include "ui/live/live_receiver.h"
 #include "ui/panel/value_mark.h"
 #include "ui/window/window_commands.h"
+#include "support/pseudo_terminal.h"
 #include "ui_test_support.h"
-
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 namespace oribi2::testing {
 namespace {
@@ -76,7 +73,9 @@ class LiveReceiverTest : public WindowFixture {
     Live().Start({TcpAddress{"127.0.0.1", port}, ToQ(captures_)});
   }
   bool WaitForRecords(std::int64_t n) {
-    return QTest::qWaitFor([&] { return decoder_.RecordCount() == n; }, 5000);
+    // In the core, and shown by the window.
+    return QTest::qWaitFor(
+        [&] { return decoder_.RecordCount() == n && window_->Model().Last() == n; }, 5000);
   }
   bool WaitForStatus(const QString& part, int ms = 5000) {
     return QTest::qWaitFor([&] { return StatusLine()->text().contains(part); }, ms);
@@ -139,16 +138,18 @@ TEST_F(LiveReceiverTest, PanelFollowsTheNewestUntilSteppedBackAndStopWritesTheTa
 
   // The TLM report works on the live record on show, named after the capture.
   window_->Commands().Files().WriteReportFile();
+  Settle();
   EXPECT_TRUE(StatusLine()->text().endsWith(" written")) << StatusLine()->text().toStdString();
 
   std::vector<TelemetryRecord> live;
   for (std::int64_t i = 1; i <= 5; ++i) live.push_back(decoder_.Records(i));
-  const fs::path capture = Live().Session()->RecordsFile();
+  const fs::path capture = Live().RecordsFile();
   EXPECT_EQ(capture.parent_path(), captures_);
   EXPECT_EQ(capture.filename().string().rfind("127-0-0-1-" + std::to_string(tnc.Port()) + "_", 0),
             0u);
   ASSERT_TRUE(Live().Stop());
   EXPECT_FALSE(Live().Receiving());
+  Settle();
   EXPECT_TRUE(Action("ReceiveLiveAction")->isEnabled());
   EXPECT_FALSE(Action("StopReceivingAction")->isEnabled());
   EXPECT_EQ(StatusLine()->text(),
@@ -194,6 +195,7 @@ TEST_F(LiveReceiverTest, ABeaconBeyondARedLimitIsNamedAsItArrives) {
       << StatusLine()->toolTip().toStdString();
   EXPECT_EQ(ui::ShownValueMark(ValueBox(0)).level, LimitLevel::kRed);
   Live().Stop();
+  Settle();
 }
 
 TEST_F(LiveReceiverTest, DroppedServerIsTriedAgainAndSaysSo) {
@@ -219,38 +221,15 @@ TEST_F(LiveReceiverTest, DroppedServerIsTriedAgainAndSaysSo) {
   tnc.Send(Kiss(Beacon(3)));
   ASSERT_TRUE(WaitForRecords(2));
   EXPECT_EQ(Shown(0), "3");
-  const fs::path capture = Live().Session()->RecordsFile();
+  const fs::path capture = Live().RecordsFile();
   ASSERT_TRUE(Live().Stop());
+  Settle();
   // The cut frame is in the capture as it came, and spoilt there too.
   LogDecoder reopened(&clock_);
   reopened.StartBatch();
   ASSERT_TRUE(reopened.DecodeLogFile(capture));
   EXPECT_EQ(reopened.RecordCount(), 2);
 }
-
-// A pseudo-terminal pair stands for a serial TNC; closing the master unplugs it.
-class PseudoTerminal {
- public:
-  explicit PseudoTerminal(const fs::path& link) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master_, 0);
-    grantpt(master_);
-    unlockpt(master_);
-    fs::remove(link);
-    fs::create_symlink(ptsname(master_), link);
-  }
-  ~PseudoTerminal() { Close(); }
-  void Send(const Bytes& bytes) {
-    EXPECT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void Close() {
-    if (master_ >= 0) close(master_);
-    master_ = -1;
-  }
-
- private:
-  int master_ = -1;
-};
 
 TEST_F(LiveReceiverTest, SerialLineThatGoesAwayAndComesBack) {
   const fs::path device = dir_ / "tnc";
@@ -269,6 +248,7 @@ TEST_F(LiveReceiverTest, SerialLineThatGoesAwayAndComesBack) {
   ASSERT_TRUE(WaitForRecords(2));
   EXPECT_EQ(Shown(0), "2");
   EXPECT_TRUE(Live().Stop());
+  Settle();
 }
 
 TEST_F(LiveReceiverTest, FollowedLogNeedsNoCaptureAndGetsItsTable) {
@@ -288,6 +268,7 @@ TEST_F(LiveReceiverTest, FollowedLogNeedsNoCaptureAndGetsItsTable) {
   // Exit ends the session first.
   window_->close();
   EXPECT_FALSE(Live().Receiving());
+  Settle();
   EXPECT_TRUE(fs::is_empty(captures_));
   fs::path table = log;
   table.replace_extension(".csv");
@@ -323,6 +304,7 @@ TEST_F(LiveReceiverTest, NothingReceivedLeavesNoCapture) {
   ASSERT_TRUE(tnc.Accept());
   ASSERT_TRUE(WaitForStatus(": connected"));
   ASSERT_TRUE(Live().Stop());
+  Settle();
   EXPECT_EQ(StatusLine()->text(),
             QStringLiteral("127.0.0.1:%1: nothing received: no capture kept").arg(tnc.Port()));
   EXPECT_TRUE(fs::is_empty(captures_));

@@ -38,6 +38,7 @@ class WindowBatchTest : public WindowFixture {
                  names.size() == 1 ? ui::ToQString(dir_ / names[0].toStdString()) : choice});
     window_->Commands().Open().SetFileDialog(&dialog_);
     window_->Commands().Open().OpenLogs();
+    Settle();
   }
   // What the status line says, in its text or its tooltip.
   QString Status() const { return StatusLine()->text() + "\n" + StatusLine()->toolTip(); }
@@ -64,6 +65,7 @@ TEST_F(WindowBatchTest, NoOutputReplacesALogOfTheBatch) {
   // The later exports too: the magnetometer table of the last log, p.kss, is p_mag.csv.
   window_->ShowStatus(QString());
   window_->Commands().Files().WriteMagTableFile();
+  Settle();
   EXPECT_EQ(ReadFile(dir_ / "p_mag.csv"), mag_named);
   EXPECT_TRUE(Status().contains(refused)) << Status().toStdString();
 }
@@ -102,7 +104,9 @@ TEST(RecordTimesTest, TheWindowAndTheBatchToolWriteTheSame) {
   ui::FixedFileDialog dialog(ui::ToQString(dir / "window" / "pass.kss"));
   main_window.Commands().Open().SetFileDialog(&dialog);
   main_window.Commands().Open().OpenLogs();
+  Settle(main_window.Commands().Worker());
   main_window.Commands().Files().WriteMagTableFile();
+  Settle(main_window.Commands().Worker());
   ASSERT_EQ(decoder.RecordCount(), 40);
 
   std::ostringstream out;

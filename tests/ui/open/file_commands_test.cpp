@@ -24,6 +24,7 @@ class FileCommandsTest : public WindowFixture {
     dialog_.Set({ui::FileChoice::Outcome::kFilesChosen, ui::ToQString(dir_ / name)});
     window_->Commands().Open().SetFileDialog(&dialog_);
     window_->Commands().Open().OpenLogs();
+    Settle();
   }
   ui::FileCommands& Files() { return window_->Commands().Files(); }
 
@@ -32,9 +33,11 @@ class FileCommandsTest : public WindowFixture {
 
 TEST_F(FileCommandsTest, WithoutAnInputFileNothingIsWritten) {
   Files().WriteReportFile();
+  Settle();
   EXPECT_EQ(StatusLine()->text(), "no input file");
   window_->ShowStatus(QString());
   Files().WriteMagTableFile();
+  Settle();
   EXPECT_EQ(StatusLine()->text(), "no input file");
   EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
 }
@@ -43,6 +46,7 @@ TEST_F(FileCommandsTest, TheReportWritesWhatThePanelShows) {
   OpenLog("pass1.kss", 3);
   RecordScrollBar()->setValue(2);
   Files().WriteReportFile();
+  Settle();
   const auto path = dir_ / "pass1.tlm";
   EXPECT_EQ(StatusLine()->text(), ui::ToQString(path) + " written");
   const auto lines = ReadCrLfLines(path);
@@ -58,6 +62,7 @@ TEST_F(FileCommandsTest, TheMagTableHoldsTheBatchAndTheStatusLineSaysItIsWritten
   OpenLog("pass1.kss", 3);
   window_->ShowStatus("before");
   Files().WriteMagTableFile();
+  Settle();
   const auto lines = ReadCrLfLines(dir_ / "pass1_mag.csv");
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "timestamp;mag_x;mag_y;mag_z;f;dir");
@@ -68,12 +73,14 @@ TEST_F(FileCommandsTest, TheAnalysisTableGoesWhereTheSaveDialogSays) {
   ui::FixedSaveDialog cancel;
   Files().SetSaveDialog(&cancel);
   Files().WriteAnalysisTableFile();
+  Settle();
   EXPECT_EQ(StatusLine()->text(), "no input file");
   EXPECT_EQ(cancel.Proposed(), "") << "no dialog without an input file";
 
   OpenLog("pass1.kss", 3);
   window_->ShowStatus("before");
   Files().WriteAnalysisTableFile();
+  Settle();
   EXPECT_EQ(cancel.Proposed(), ui::ToQString(dir_ / "pass1_analysis.csv"));
   EXPECT_EQ(StatusLine()->text(), "before");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "pass1_analysis.csv"));
@@ -82,6 +89,7 @@ TEST_F(FileCommandsTest, TheAnalysisTableGoesWhereTheSaveDialogSays) {
   ui::FixedSaveDialog choose(ui::ToQString(path));
   Files().SetSaveDialog(&choose);
   Files().WriteAnalysisTableFile();
+  Settle();
   EXPECT_EQ(StatusLine()->text(), ui::ToQString(path) + " written");
   const std::string text = ReadFile(path);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
@@ -93,6 +101,7 @@ TEST_F(FileCommandsTest, AFileThatCannotBeWrittenIsReported) {
   OpenLog("pass1.kss", 1);
   std::filesystem::create_directories(dir_ / "pass1.tlm" / "inside");
   Files().WriteReportFile();
+  Settle();
   EXPECT_TRUE(
       StatusLine()->text().startsWith(ui::ToQString(dir_ / "pass1.tlm") + ": not written: "))
       << StatusLine()->text().toStdString();

@@ -53,6 +53,11 @@ QString Q(const std::filesystem::path& p) { return ui::ToQString(p); }
 class OpenCommandTest : public WindowFixture {
  protected:
   OpenCommandTest() { Open().SetFileDialog(&dialog_); }
+  // The latch outlives the batch it may hold.
+  ~OpenCommandTest() override {
+    latch_.Release();
+    window_->Commands().Worker().Finish();
+  }
   ui::OpenCommand& Open() { return window_->Commands().Open(); }
 
   // A log of `beacons` beacons in the test folder.
@@ -71,12 +76,14 @@ class OpenCommandTest : public WindowFixture {
   }
 
   FakeDialog dialog_;
+  RunLatch latch_;
 };
 
 TEST_F(OpenCommandTest, OneChosenFileIsQueuedAndDecoded) {
   const auto log = Log("one.kss", 4);
   dialog_.choices.push_back({Outcome::kFilesChosen, Q(log)});
   Open().OpenLogs();
+  Settle();
   EXPECT_EQ(Open().Queue(), QStringList{Q(log)});
   EXPECT_EQ(Open().CurrentFile(), Q(log));
   EXPECT_EQ(decoder_.RecordCount(), 4);
@@ -90,6 +97,7 @@ TEST_F(OpenCommandTest, SeveralFilesOfOneFolderFormOneBatch) {
   Log("c.kss", 1);
   dialog_.choices.push_back(Several({"a.kss", "b.kss", "c.kss"}));
   Open().OpenLogs();
+  Settle();
   const QString folder = QDir::toNativeSeparators(Q(dir_.path()));
   EXPECT_EQ(Open().Queue(),
             (QStringList{folder + QDir::separator() + "a.kss", folder + QDir::separator() + "b.kss",
@@ -104,6 +112,7 @@ TEST_F(OpenCommandTest, AFolderEndingInASeparatorStillGetsOneBeforeEachName) {
   Log("a.kss", 1);
   dialog_.choices.push_back(Several({"a.kss", "x.kss"}, QDir::separator()));
   Open().OpenLogs();
+  Settle();
   const QString folder = QDir::toNativeSeparators(Q(dir_.path())) + QDir::separator();
   ASSERT_EQ(Open().Queue().size(), 2);
   EXPECT_EQ(Open().Queue()[0], folder + QDir::separator() + "a.kss");
@@ -112,6 +121,7 @@ TEST_F(OpenCommandTest, AFolderEndingInASeparatorStillGetsOneBeforeEachName) {
 
 TEST_F(OpenCommandTest, CancelOnFirstUseDecodesNothing) {
   Open().OpenLogs();
+  Settle();
   EXPECT_EQ(dialog_.shown, 1);
   EXPECT_EQ(decoder_.RecordCount(), 0);
   EXPECT_FALSE(RecordScrollBar()->isEnabled());
@@ -124,9 +134,11 @@ TEST_F(OpenCommandTest, CancelAfterABatchDecodesTheSameFilesAgainAsANewBatch) {
   Log("b.kss", 2);
   dialog_.choices.push_back(Several({"a.kss", "b.kss"}));
   Open().OpenLogs();
+  Settle();
   ASSERT_EQ(decoder_.RecordCount(), 5);
   clock_.Advance(std::chrono::seconds(3600));
   Open().OpenLogs();  // cancelled
+  Settle();
   EXPECT_EQ(decoder_.RecordCount(), 5);
   EXPECT_EQ(clock_.Text(decoder_.Records(1).time), clock_.Format(clock_.Now())) << "decoded anew";
   EXPECT_TRUE(Open().CurrentFile().endsWith("b.kss"));
@@ -136,6 +148,7 @@ TEST_F(OpenCommandTest, TooLongASelectionShowsTheMessageAndDecodesNothing) {
   Log("a.kss", 2);
   dialog_.choices.push_back({Outcome::kFilesChosen, Q(dir_ / "a.kss")});
   Open().OpenLogs();
+  Settle();
   ASSERT_EQ(decoder_.RecordCount(), 2);
 
   dialog_.choices.push_back({Outcome::kTooLong, {}});
@@ -152,11 +165,12 @@ TEST_F(OpenCommandTest, TooLongASelectionShowsTheMessageAndDecodesNothing) {
     }
   });
   Open().OpenLogs();
+  Settle();
   EXPECT_EQ(boxes, 1);
   EXPECT_EQ(text, QString::fromUtf8("Es wurden zu viele Dateien ausgewählt!"));
   EXPECT_EQ(title, "Oribi-2 Telemetry Decoder");
   EXPECT_EQ(icon, QMessageBox::NoIcon);
-  EXPECT_EQ(decoder_.RecordCount(), 0);
+  EXPECT_EQ(window_->Model().RecordCount(), 0);
   EXPECT_EQ(Open().Queue().size(), 1) << "queue untouched";
 }
 
@@ -165,6 +179,7 @@ TEST_F(OpenCommandTest, AFailedRunEndsTheBatchAndSaysWhy) {
   Log("c.kss", 2);
   dialog_.choices.push_back(Several({"a.kss", "missing.kss", "c.kss"}));
   Open().OpenLogs();
+  Settle();
   EXPECT_EQ(decoder_.RecordCount(), 3);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "c.csv"));
   EXPECT_TRUE(Open().CurrentFile().endsWith("missing.kss"));
@@ -176,6 +191,7 @@ TEST_F(OpenCommandTest, AFailedRunEndsTheBatchAndSaysWhy) {
 TEST_F(OpenCommandTest, ControlCharactersInANameAreShownEscaped) {
   dialog_.choices.push_back(Several({"two\nlines.kss", "bell\x07.kss"}));
   Open().OpenLogs();
+  Settle();
   const QString status = StatusLine()->text();
   EXPECT_TRUE(status.contains("two\\nlines.kss: cannot open: ")) << status.toStdString();
   EXPECT_FALSE(status.contains(QLatin1Char('\n')));
@@ -220,6 +236,7 @@ TEST_F(OpenCommandTest, TypedNamesAreQueuedInTheirPlaceAndAMissingOneEndsTheBatc
       }
     });
     Open().OpenLogs();
+  Settle();
     ASSERT_TRUE(open_enabled);
     ASSERT_EQ(Open().Queue().size(), c.queued);
     const QString missing = Open().Queue()[c.missing];
@@ -261,6 +278,7 @@ TEST_F(OpenCommandTest, EveryFailureOfABatchCanBeRead) {
   std::filesystem::create_directory(dir_ / "b.csv");
   dialog_.choices.push_back(Several({"a.kss", "b.kss"}));
   Open().OpenLogs();
+  Settle();
   ASSERT_EQ(decoder_.RecordCount(), 5);
   const QString a_table = Q(dir_ / "a.csv") + ": ";
   const QString b_table = Q(dir_ / "b.csv") + ": ";
@@ -281,6 +299,7 @@ TEST_F(OpenCommandTest, ABatchWithoutFailuresShowsItsSummaryAndEachLog) {
   Log("b.kss", 1);
   dialog_.choices.push_back(Several({"a.kss", "b.kss"}));
   Open().OpenLogs();
+  Settle();
   const QString folder = Open().Queue()[0].chopped(5);
   EXPECT_EQ(StatusLine()->text(), "2 file(s), 3 records, 0 frames rejected");
   EXPECT_EQ(StatusLine()->toolTip(), "2 file(s), 3 records, 0 frames rejected\n" + folder +
@@ -294,34 +313,23 @@ TEST_F(OpenCommandTest, AFileWithoutBeaconsIsNoFailure) {
   Log("c.kss", 1);
   dialog_.choices.push_back(Several({"a.kss", "empty.kss", "c.kss"}));
   Open().OpenLogs();
+  Settle();
   EXPECT_EQ(decoder_.RecordCount(), 3);
   EXPECT_EQ(ReadCrLfLines(dir_ / "empty.csv").size(), 3u);
 }
 
-// Runs `action` once from inside the running batch, as a user's click between two frames.
-class BetweenFrames : public DecodeRunListener {
- public:
-  explicit BetweenFrames(std::function<void()> action) : action_(std::move(action)) {}
-  void RunStarted() override {}
-  void FrameDone() override {
-    if (action_) std::exchange(action_, nullptr)();
-  }
-  void RunFinished(std::int64_t) override {}
-
- private:
-  std::function<void()> action_;
-};
-
 TEST_F(OpenCommandTest, OpenDuringABatchStartsNothing) {
   const auto log = Log("a.kss", 20);
-  QString status_during_batch;
-  BetweenFrames click([&] {
-    Open().OpenLogs();
-    status_during_batch = StatusLine()->text();
-  });
-  decoder_.AddRunListener(&click);
+  latch_.HoldAt(1, RunLatch::At::kFirstFrame);
+  decoder_.AddRunListener(&latch_);
   dialog_.choices.push_back({Outcome::kFilesChosen, Q(log)});
   Open().OpenLogs();
+  latch_.WaitUntilHeld();
+  QCoreApplication::processEvents();
+  Open().OpenLogs();
+  const QString status_during_batch = StatusLine()->text();
+  latch_.Release();
+  Settle();
   EXPECT_EQ(dialog_.shown, 1);
   EXPECT_EQ(decoder_.RecordCount(), 20);
   EXPECT_TRUE(status_during_batch.startsWith("A batch is being decoded"))
@@ -330,14 +338,16 @@ TEST_F(OpenCommandTest, OpenDuringABatchStartsNothing) {
 
 TEST_F(OpenCommandTest, ThePointerIsBusyWhileAFileIsDecoded) {
   const auto log = Log("a.kss", 3);
-  Qt::CursorShape during = Qt::ArrowCursor;
-  BetweenFrames look([&] {
-    if (const QCursor* c = QApplication::overrideCursor()) during = c->shape();
-  });
-  decoder_.AddRunListener(&look);
+  latch_.HoldAt(1, RunLatch::At::kFirstFrame);
+  decoder_.AddRunListener(&latch_);
   dialog_.choices.push_back({Outcome::kFilesChosen, Q(log)});
   Open().OpenLogs();
-  EXPECT_EQ(during, Qt::WaitCursor);
+  latch_.WaitUntilHeld();
+  QCoreApplication::processEvents();
+  const QCursor* during = QApplication::overrideCursor();
+  EXPECT_TRUE(during != nullptr && during->shape() == Qt::WaitCursor);
+  latch_.Release();
+  Settle();
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -346,22 +356,14 @@ TEST_F(OpenCommandTest, ExitDuringABatchLeavesTheFileBeingReadWithoutATable) {
   Log("b.kss", 50);
   dialog_.choices.push_back(Several({"a.kss", "b.kss"}));
   // Exit in the middle of the second file.
-  struct ExitInSecondRun : DecodeRunListener {
-    explicit ExitInSecondRun(QAction* exit) : exit_action(exit) {}
-    void RunStarted() override { ++runs; }
-    void FrameDone() override {
-      if (runs == 2 && !done) {
-        done = true;
-        exit_action->trigger();
-      }
-    }
-    void RunFinished(std::int64_t) override {}
-    QAction* exit_action;
-    int runs = 0;
-    bool done = false;
-  } exit_listener(Action("ExitAction"));
-  decoder_.AddRunListener(&exit_listener);
+  latch_.HoldAt(2, RunLatch::At::kFirstFrame);
+  decoder_.AddRunListener(&latch_);
   Open().OpenLogs();
+  latch_.WaitUntilHeld();
+  QCoreApplication::processEvents();
+  Action("ExitAction")->trigger();
+  latch_.Release();
+  Settle();
   EXPECT_TRUE(std::filesystem::exists(dir_ / "a.csv"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "b.csv"));
   EXPECT_LT(decoder_.RecordCount(), 53);
@@ -375,18 +377,15 @@ TEST_F(OpenCommandTest, ExitBetweenTwoFilesStartsNoFurtherFile) {
   Log("b.kss", 2);
   Log("c.kss", 2);
   // Exit clicked as the first run ends, handled before the next file starts.
-  struct ExitAtFirstEnd : DecodeRunListener {
-    explicit ExitAtFirstEnd(QAction* exit) : exit_action(exit) {}
-    void RunStarted() override {}
-    void FrameDone() override {}
-    void RunFinished(std::int64_t) override {
-      QTimer::singleShot(0, exit_action, &QAction::trigger);
-    }
-    QAction* exit_action;
-  } exit_listener(Action("ExitAction"));
-  decoder_.AddRunListener(&exit_listener);
+  latch_.HoldAt(1, RunLatch::At::kRunEnd);
+  decoder_.AddRunListener(&latch_);
   dialog_.choices.push_back(Several({"a.kss", "b.kss", "c.kss"}));
   Open().OpenLogs();
+  latch_.WaitUntilHeld();
+  QCoreApplication::processEvents();
+  Action("ExitAction")->trigger();
+  latch_.Release();
+  Settle();
   EXPECT_TRUE(std::filesystem::exists(dir_ / "a.csv"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "b.csv"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "c.csv"));
@@ -397,10 +396,15 @@ TEST_F(OpenCommandTest, ExitBetweenTwoFilesStartsNoFurtherFile) {
 
 TEST_F(OpenCommandTest, WhatAnotherCommandReportsDuringABatchStaysOnShow) {
   const auto log = Log("a.kss", 3);
-  BetweenFrames report([&] { window_->ShowStatus("a.tlm: not written: reason"); });
-  decoder_.AddRunListener(&report);
+  latch_.HoldAt(1, RunLatch::At::kFirstFrame);
+  decoder_.AddRunListener(&latch_);
   dialog_.choices.push_back({Outcome::kFilesChosen, Q(log)});
   Open().OpenLogs();
+  latch_.WaitUntilHeld();
+  QCoreApplication::processEvents();
+  window_->ShowStatus("a.tlm: not written: reason");
+  latch_.Release();
+  Settle();
   EXPECT_EQ(StatusLine()->text(), "a.tlm: not written: reason");
 }
 
@@ -470,6 +474,7 @@ TEST_F(OpenCommandTest, LogsGivenOrDroppedAreDecodedAsOneBatchOnceTheWindowRuns)
     // Nothing yet: the batch starts when the window's events are next processed.
     EXPECT_EQ(decoder_.RecordCount(), 0);
     QCoreApplication::processEvents();
+    Settle();
     EXPECT_EQ(dialog_.shown, 0);
     EXPECT_EQ(decoder_.RecordCount(), 5);
     EXPECT_EQ(Open().Queue().size(), 2);
@@ -497,6 +502,7 @@ TEST_F(OpenCommandTest, AHundredLogsGivenAsArgumentsDecodeAsOneBatch) {
   });
   window_->OpenLogsSoon(paths);
   QCoreApplication::processEvents();
+  Settle();
   EXPECT_EQ(boxes, 0);
   EXPECT_EQ(Open().Queue().size(), 100);
   EXPECT_EQ(decoder_.RecordCount(), 100);
@@ -509,6 +515,7 @@ TEST_F(OpenCommandTest, GivenLogsKeepTheirOwnCleanPathsWhateverFolderTheyLieIn) 
   const QString elsewhere = QDir::toNativeSeparators(QStringLiteral("/no-such-top-folder/b.kss"));
   window_->OpenLogsSoon({Q(dir_.path()) + "/./sub/../a.kss", "/no-such-top-folder//b.kss"});
   QCoreApplication::processEvents();
+  Settle();
   EXPECT_EQ(Open().Queue(), (QStringList{QDir::toNativeSeparators(Q(a)), elsewhere}));
   EXPECT_EQ(decoder_.RecordCount(), 2);
   EXPECT_TRUE(StatusLine()->text().startsWith(elsewhere + ": cannot open: "))
@@ -521,6 +528,7 @@ TEST_F(OpenCommandTest, TheOpenDialogStartsInTheFolderOfTheLastLogsAndFileHasThe
   const auto b = Log("b.kss", 1);
   window_->OpenLogsSoon({Q(b), Q(a)});
   QCoreApplication::processEvents();
+  Settle();
   ASSERT_EQ(decoder_.RecordCount(), 3);
 
   // A window of a later start.
@@ -546,6 +554,7 @@ TEST_F(OpenCommandTest, TheOpenDialogStartsInTheFolderOfTheLastLogsAndFileHasThe
   EXPECT_EQ(newest->text(), "&1 " + QDir::toNativeSeparators(Q(b)) + " and 1 more");
   newest->trigger();
   QCoreApplication::processEvents();
+  oribi2::testing::Settle(later.Commands().Worker());
   EXPECT_EQ(later_decoder.RecordCount(), 3);
   EXPECT_EQ(later.Commands().Open().Queue(),
             (QStringList{QDir::toNativeSeparators(Q(b)), QDir::toNativeSeparators(Q(a))}));
@@ -567,13 +576,15 @@ TEST(OpenCommandProgressTest, TheStatusLineFollowsTheDecodeAndEndsWithTheSummary
   ui::BatchModel model(decoder);
   view.Watch(model);
   ui::RecordView panel(model, view);
-  ui::OpenCommand open(model, view, decoder, nullptr);
+  ui::BatchWorker worker;
+  ui::OpenCommand open(model, view, decoder, worker, nullptr);
   decoder.AddRunListener(&open);
   open.SetProgressInterval(0);
   const auto beacon = [](std::int64_t i) { return static_cast<std::uint16_t>(i); };
   WriteBeaconLog(dir / "a.kss", 3, beacon, beacon);
   WriteBeaconLog(dir / "b.kss", 40, beacon, beacon);
   open.OpenPaths({Q(dir / "a.kss"), Q(dir / "b.kss")});
+  Settle(worker);
   QStringList progress = view.statuses.filter("Decoding log");
   ASSERT_GE(progress.size(), 40);
   EXPECT_TRUE(progress.front().startsWith("Decoding log 1 of 2: "))
@@ -588,6 +599,7 @@ TEST_F(OpenCommandTest, AGivenLogThatCannotBeReadEndsTheBatchAsFromOpen) {
   const auto a = Log("a.kss", 2);
   window_->OpenLogsSoon({Q(dir_ / "missing.kss"), Q(a)});
   QCoreApplication::processEvents();
+  Settle();
   EXPECT_EQ(decoder_.RecordCount(), 0);
   EXPECT_EQ(Open().CurrentFile(), QDir::toNativeSeparators(Q(dir_ / "missing.kss")));
   EXPECT_TRUE(StatusLine()->text().contains("missing.kss")) << StatusLine()->text().toStdString();
@@ -596,14 +608,16 @@ TEST_F(OpenCommandTest, AGivenLogThatCannotBeReadEndsTheBatchAsFromOpen) {
 TEST_F(OpenCommandTest, ADropDuringABatchOrOfAFolderIsRefused) {
   const auto log = Log("a.kss", 20);
   const auto other = Log("b.kss", 4);
-  QString status_during_batch;
-  BetweenFrames drop([&] {
-    Drop(window_.get(), Urls({other}));
-    status_during_batch = StatusLine()->text();
-  });
-  decoder_.AddRunListener(&drop);
+  latch_.HoldAt(1, RunLatch::At::kFirstFrame);
+  decoder_.AddRunListener(&latch_);
   dialog_.choices.push_back({Outcome::kFilesChosen, Q(log)});
   Open().OpenLogs();
+  latch_.WaitUntilHeld();
+  QCoreApplication::processEvents();
+  Drop(window_.get(), Urls({other}));
+  const QString status_during_batch = StatusLine()->text();
+  latch_.Release();
+  Settle();
   QCoreApplication::processEvents();
   EXPECT_EQ(decoder_.RecordCount(), 20);
   EXPECT_EQ(Open().Queue(), QStringList{QDir::toNativeSeparators(Q(log))});

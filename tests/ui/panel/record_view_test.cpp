@@ -53,7 +53,7 @@ TEST_F(RecordViewTest, ARunWithoutRecordsShowsNothingOfAnEarlierBatch) {
   DecodeBeacons(5);
   const auto empty = dir_ / "empty.kss";
   WriteFile(empty, std::string());
-  decoder_.StartBatch();
+  StartBatch();
   ASSERT_TRUE(decoder_.DecodeLogFile(empty));
   EXPECT_EQ(RecordPosition()->text(), "#0 / 0");
   EXPECT_EQ(RecordScrollBar()->maximum(), 0);
