@@ -39,6 +39,8 @@ QPushButton* BrowseButton(QWidget* parent, const char* name) {
 
 }  // namespace
 
+QString RememberedCaptureFolder() { return QSettings().value(kFolderKey).toString(); }
+
 LiveDialog::LiveDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("LiveDialog"));
   setWindowTitle(QStringLiteral("Receive Live"));

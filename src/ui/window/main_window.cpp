@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "ui/chart/chart_feed.h"
@@ -37,6 +38,8 @@
 #include "ui/window/window_commands.h"
 #include "ui/common/window_layout.h"
 #include "ui/window/window_room.h"
+#include "ui/live/live_dialog.h"
+#include "live/live_source.h"
 
 namespace oribi2::ui {
 
@@ -453,6 +456,39 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::LoadRememberedLimits() { commands_->Limits().LoadRemembered(); }
+
+QStringList MainWindow::Start(const StartRequest& request) {
+  QStringList refused;
+  if (request.limits_file.isEmpty()) {
+    LoadRememberedLimits();
+  } else if (!commands_->Limits().LoadFile(request.limits_file)) {
+    refused.append(model_.StatusText());
+  }
+  if (!request.receive.isEmpty()) {
+    std::string problem;
+    const LiveSourceAddress source = ParseLiveSource(request.receive.toStdString(), problem);
+    QString folder = request.capture_dir;
+    if (problem.empty() && IsCaptured(source)) {
+      if (folder.isEmpty()) folder = RememberedCaptureFolder();
+      if (folder.isEmpty()) {
+        problem = "no capture folder is remembered: give --capture-dir";
+      } else if (!QFileInfo(folder).isDir()) {
+        problem = QDir::toNativeSeparators(folder).toStdString() + ": capture folder: not a folder";
+      }
+    }
+    if (problem.empty()) {
+      commands_->Live().Start({source, folder});
+    } else {
+      const QString text = QStringLiteral("--receive ") + request.receive +
+                           QStringLiteral(": not received: ") + QString::fromStdString(problem);
+      model_.ShowStatus({text, MessageKind::kFailure});
+      refused.append(text);
+    }
+  } else if (!request.logs.isEmpty()) {
+    OpenLogsSoon(request.logs);
+  }
+  return refused;
+}
 
 void MainWindow::GoToRecord() {
   const std::int64_t count = decoder_.RecordCount();

@@ -34,6 +34,14 @@ class RecordScrollBar;
 class WindowCommands;
 class WindowRoom;
 
+// What the command line asks the window to do as it starts, with the batch tool's options.
+struct StartRequest {
+  QStringList logs;     // decoded as one batch
+  QString limits_file;  // --limits; empty: the file of the last session
+  QString receive;      // --receive SOURCE, as the batch tool takes it; empty: none
+  QString capture_dir;  // --capture-dir; empty: the folder remembered from the last session
+};
+
 // "#7 / 120": the position and the number of records.
 QString PositionText(std::int64_t position, std::int64_t record_count);
 
@@ -96,6 +104,11 @@ class MainWindow : public QMainWindow, public WindowView {
 
   // The limits file loaded in the last session, if any (File > Load Limits… remembers it).
   void LoadRememberedLimits();
+
+  // Starts as `request` asks: its limits (or the remembered ones), then a live session or its
+  // logs. What cannot be done is left out, and told as a failure in the messages; the texts of
+  // the refusals are returned, for the terminal.
+  QStringList Start(const StartRequest& request);
 
   // Ctrl+G: asks for a record number and shows that record.
   void GoToRecord();
