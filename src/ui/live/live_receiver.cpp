@@ -107,12 +107,12 @@ void LiveReceiver::Start(const LiveChoice& choice) {
   title_ = SourceTitle(choice.source);
   state_ = ToQString(StartingState(choice.source));
   details_.clear();
-  const QString started =
+  const QString receiving =
       QStringLiteral("receiving from %1").arg(title_) +
       (IsCaptured(choice.source) ? QStringLiteral(", capturing to ") : QStringLiteral(", ")) +
       ShownName(records_file_);
-  details_.append(Clock() + QLatin1Char(' ') + started);
-  model_.AddMessage(started);
+  details_.append(Clock() + QLatin1Char(' ') + receiving);
+  model_.AddMessage(receiving);
   link_ = MakeLink(choice.source);
   connect(link_.get(), &LiveLink::BytesArrived, this, &LiveReceiver::OnBytes);
   connect(link_.get(), &LiveLink::StateChanged, this, &LiveReceiver::OnState);
