@@ -6,7 +6,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build-windows}
-pkgs="g++-mingw-w64-x86-64-posix wine64 googletest libtomlplusplus-dev cmake make"
+pkgs="g++-mingw-w64-x86-64-posix wine64 googletest libtomlplusplus-dev libasio-dev cmake make"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -31,7 +31,7 @@ trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 # The prefix's services start with the first program and keep its output open: started here,
 # on their own, so that no test program's output stays open after the program has ended.
 /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DORIBI2_BUILD_GUI=OFF \
-  -DORIBI2_GTEST_SOURCE_DIR=/usr/src/googletest -DORIBI2_WERROR=ON
+# The windows preset of CMakePresets.json, in the folder asked for.
+cmake --preset windows -B "$build"
 cmake --build "$build" -j2
 ctest --test-dir "$build" --output-on-failure -j2

@@ -2,15 +2,16 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QScreen>
 #include <QStringList>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "exports/interrupt_cleanup.h"
 #include "exports/number_text.h"
 #include "program_info.h"
 #include "batch/log_decoder.h"
+#include "ui/window/display_check.h"
 #include "ui/window/main_window.h"
 #include "ui/common/ui_style.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 // --help, --version and wrong options are answered on the terminal, before Qt's window system
 // is started, so that they need no display; otherwise the logs named.
-std::optional<int> AnswerOnTerminal(int argc, char* argv[], QStringList& logs) {
+std::optional<int> AnswerOnTerminal(int argc, char* argv[], oribi2::ui::StartRequest& request) {
   QCoreApplication::setOrganizationName(QStringLiteral("oribi2"));
   QCoreApplication::setApplicationName(QStringLiteral("oribi2-decoder"));
   QCoreApplication::setApplicationVersion(QString::fromUtf8(
@@ -29,8 +30,8 @@ std::optional<int> AnswerOnTerminal(int argc, char* argv[], QStringList& logs) {
   parser.setApplicationDescription(
       QString::fromUtf8(oribi2::kProgramTitle.data(),
                         static_cast<qsizetype>(oribi2::kProgramTitle.size())) +
-      QStringLiteral(": decodes KISS logs of the spacecraft's beacons and shows "
-                     "their telemetry in a window."));
+      QStringLiteral(": decodes KISS logs of the spacecraft's beacons and\n"
+                     "shows their telemetry in a window."));
   parser.addPositionalArgument(QStringLiteral("logs"),
                                QStringLiteral("KISS logs (.kss) to decode as one batch as soon as "
                                               "the window shows, as if chosen with Open."),
@@ -41,7 +42,34 @@ std::optional<int> AnswerOnTerminal(int argc, char* argv[], QStringList& logs) {
       {QStringLiteral("V"), QStringLiteral("v"), QStringLiteral("version")},
       QStringLiteral("Displays version information."));
   parser.addOption(version);
-  const bool parsed = parser.parse(arguments);
+  // The batch tool's options for a station display, in the same forms: "--name=value" or
+  // "--name value".
+  const QCommandLineOption limits(
+      QStringLiteral("limits"),
+      QStringLiteral("Judge every value against the limits in <file> (TOML), as File > Load "
+                     "Limits... does; a file refused leaves the window without limits."),
+      QStringLiteral("file"));
+  const QCommandLineOption receive(
+      QStringLiteral("receive"),
+      QStringLiteral("Start receiving beacons live from <source> at once: tcp:HOST:PORT, "
+                     "serial:DEVICE:BAUD or file:LOG, as oribi2-batch takes it."),
+      QStringLiteral("source"));
+  const QCommandLineOption capture_dir(
+      QStringLiteral("capture-dir"),
+      QStringLiteral("With --receive from a TNC, capture every byte in <dir> (default: the "
+                     "capture folder of the last live session)."),
+      QStringLiteral("dir"));
+  parser.addOptions({limits, receive, capture_dir});
+  bool parsed = parser.parse(arguments);
+  QString usage_problem = parser.errorText();
+  if (parsed && parser.isSet(capture_dir) && !parser.isSet(receive)) {
+    usage_problem = QStringLiteral("--capture-dir needs --receive");
+  } else if (parsed && parser.isSet(receive) && !parser.positionalArguments().isEmpty()) {
+    usage_problem = QStringLiteral("a live session reads no logs: ") +
+                    parser.positionalArguments().front();
+  }
+  parsed = parsed && (!parser.isSet(capture_dir) || parser.isSet(receive)) &&
+           (!parser.isSet(receive) || parser.positionalArguments().isEmpty());
   if (parsed && parser.isSet(help)) {
     // Without an application object the parser cannot know the program's name.
     QString text = parser.helpText();
@@ -58,22 +86,36 @@ std::optional<int> AnswerOnTerminal(int argc, char* argv[], QStringList& logs) {
     return 0;
   }
   if (!parsed) {
-    std::fputs((QStringLiteral("oribi2-decoder: ") + parser.errorText() +
+    std::fputs((QStringLiteral("oribi2-decoder: ") + usage_problem +
                 QStringLiteral("\nTry 'oribi2-decoder --help'.\n"))
                    .toLocal8Bit()
                    .constData(),
                stderr);
     return 2;
   }
-  logs = parser.positionalArguments();
+  request.logs = parser.positionalArguments();
+  request.limits_file = parser.value(limits);
+  request.receive = parser.value(receive);
+  request.capture_dir = parser.value(capture_dir);
   return std::nullopt;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  QStringList logs;
-  if (const std::optional<int> answered = AnswerOnTerminal(argc, argv, logs)) return *answered;
+  oribi2::ui::StartRequest request;
+  if (const std::optional<int> answered = AnswerOnTerminal(argc, argv, request)) {
+    return *answered;
+  }
+  // Before the application object, which would abort with Qt's own plugin message.
+  const std::string no_display =
+      oribi2::ui::NoDisplayProblem({qEnvironmentVariable("QT_QPA_PLATFORM").toStdString(),
+                                    qEnvironmentVariable("DISPLAY").toStdString(),
+                                    qEnvironmentVariable("WAYLAND_DISPLAY").toStdString()});
+  if (!no_display.empty()) {
+    std::fputs(no_display.c_str(), stderr);
+    return 1;
+  }
   oribi2::InstallInterruptCleanup();
   QApplication app(argc, argv);
   QApplication::setFont(oribi2::ui::UiFont(oribi2::ui::kRegularPoints));
@@ -83,16 +125,16 @@ int main(int argc, char* argv[]) {
   decoder.SetDecimalSeparator(oribi2::SystemDecimalSeparator().separator);
 
   oribi2::ui::MainWindow window(decoder);
-  window.adjustSize();
-  if (const QScreen* screen = window.screen()) {
-    QRect centred = window.frameGeometry();
-    centred.moveCenter(screen->availableGeometry().center());
-    window.move(centred.topLeft());
-  }
+  window.PlaceAtStart();
   window.show();
-  // The limits file of the last session, before any log is decoded.
-  window.LoadRememberedLimits();
-  // Logs named on the command line: one batch, as if chosen with Open.
-  if (!logs.isEmpty()) window.OpenLogsSoon(logs);
+  // The limits (given, or those of the last session) before any record is judged; then a live
+  // session or the logs named. A refusal leaves its part out and is told here too: a display
+  // started by a script has no one at its terminal, and its log keeps the reason.
+  for (const QString& refused : window.Start(request)) {
+    std::fputs((QStringLiteral("oribi2-decoder: ") + refused + QLatin1Char('\n'))
+                   .toLocal8Bit()
+                   .constData(),
+               stderr);
+  }
   return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/batch.h"
 
+#include <charconv>
 #include <exception>
 #include <new>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "decoding/byte_source.h"
 #include "decoding/channel_values.h"
 #include "exports/analysis_table.h"
+#include "exports/display_text.h"
 #include "exports/mag_table.h"
 #include "exports/output_path.h"
 #include "exports/telemetry_table.h"
@@ -90,7 +92,10 @@ SessionEnd Batch::EndSession(bool write_table) {
   end.captured = capture != nullptr;
   bool have_file = false;
   if (capture != nullptr) {
-    end.nothing_received = capture->BytesWritten() == 0 && capture->HeldBytes() == 0;
+    end.nothing_received = capture->BytesWritten() == 0 && capture->HeldBytes() == 0 &&
+                           capture->BytesRescued() == 0;
+    end.rescue = capture->RescuePath();
+    end.rescued_bytes = capture->BytesRescued();
     // Still in memory as the program ends: said, with how many and why.
     if (capture->HeldBytes() > 0) {
       end.failures.push_back({end.file, Stage::kNotCaptured, capture->Error(), {},
@@ -113,6 +118,15 @@ SessionEnd Batch::EndSession(bool write_table) {
     }
   }
   return end;
+}
+
+std::string RescueMessage(const std::filesystem::path& rescue, std::int64_t bytes) {
+  const std::u8string name = rescue.u8string();
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, bytes);
+  return std::string(digits, end) + " received bytes that could not be captured are in the " +
+         "rescue capture " +
+         EscapeControls(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
 }
 
 namespace {

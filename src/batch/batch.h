@@ -79,10 +79,17 @@ struct SessionEnd {
   std::int64_t frames = 0;    // received, reception stamps not counted
   std::int64_t rejected = 0;  // reception stamps not counted
   std::optional<std::filesystem::path> table;  // set when the table was written
+  // The rescue capture that holds the received bytes the capture could not take, and how many.
+  std::optional<std::filesystem::path> rescue;
+  std::int64_t rescued_bytes = 0;
   // Bytes that could not be captured (kNotCaptured), a table not written (kNotWritten).
   std::vector<Failure> failures;
   std::vector<LiveEvent> events;  // the session's last events, oldest first
 };
+
+// What both front ends say of a rescue capture: "N received bytes that could not be captured
+// are in the rescue capture FILE".
+std::string RescueMessage(const std::filesystem::path& rescue, std::int64_t bytes);
 
 // The outputs of a batch asked for at its end, named after `named_after` (the last log, or a
 // session's file).

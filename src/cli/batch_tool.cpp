@@ -24,51 +24,57 @@
 namespace oribi2 {
 namespace {
 
+// Fits a terminal of 80 columns.
 constexpr std::string_view kUsage =
     "usage: oribi2-batch [options] LOG...\n"
-    "Decodes the logs as one batch, in the order given, and writes the telemetry table\n"
-    "beside each log (its name cut at the first '.', then \".csv\"). A LOG of '-' is\n"
-    "standard input.\n"
+    "Decodes the logs as one batch, in the order given, and writes the telemetry\n"
+    "table beside each log (its name cut at the first '.', then \".csv\"). A LOG of\n"
+    "'-' is standard input.\n"
     "\n"
     "options:\n"
-    "  --mag                    write the magnetometer table of all records (\"_mag.csv\"\n"
-    "                           beside the last log)\n"
-    "  --report=N               write the TLM report of record N (\".tlm\" beside the last log)\n"
-    "  --decimal-separator=C    decimal separator of every number (default: the locale's):\n"
-    "                           one printable character other than ';', '+', '-', a digit\n"
-    "                           or white space\n"
-    "  --export=FILE            write the analysis table of the whole batch to FILE ('-':\n"
-    "                           standard output, the summaries then go to standard error):\n"
-    "                           CSV with ',' and '.', one line per record with its UTC time,\n"
-    "                           log, frame offset, first record of the same beacon and all 31\n"
-    "                           channels with their units\n"
-    "  --dedupe                 leave a beacon already in the analysis table out of it (the\n"
-    "                           first copy stays); needs --export\n"
-    "  --limits=FILE            judge every value against the limits in FILE (TOML: a table\n"
-    "                           per channel, named as in the analysis table, with any of\n"
-    "                           red_low, yellow_low, yellow_high, red_high); after each log's\n"
-    "                           summary a line per channel outside its limits, and the\n"
-    "                           analysis table gains the column out_of_limits\n"
-    "  --no-tables              write no table beside each log (--export, --mag and --report\n"
-    "                           still work): a long mission then takes time in proportion to\n"
-    "                           its records; needed for standard input, which has no folder\n"
-    "  --receive=SOURCE         receive beacons live instead of reading logs, until SIGINT\n"
-    "                           or SIGTERM, printing one line per beacon. SOURCE is\n"
-    "                           tcp:HOST:PORT (a KISS TNC over TCP, e.g. tcp:localhost:8001),\n"
-    "                           serial:DEVICE:BAUD (a KISS TNC on a serial line) or file:LOG\n"
-    "                           (a growing log, followed); at the end the capture's (or the\n"
-    "                           followed log's) table is written beside it, and --export,\n"
-    "                           --mag and --report are named after it\n"
-    "  --capture-dir=DIR        with a TNC, capture every byte from it in DIR, in a new log\n"
-    "                           named after the source and the UTC start\n"
-    "  -h, --help               show this text\n"
-    "  -V, --version            show the version\n"
-    "  --                       every argument after it is a log\n"
+    "  --mag                  write the magnetometer table of all records\n"
+    "                         (\"_mag.csv\" beside the last log)\n"
+    "  --report=N             write the TLM report of record N (\".tlm\" beside the\n"
+    "                         last log)\n"
+    "  --decimal-separator=C  decimal separator of every number (default: the\n"
+    "                         locale's): one printable character other than ';',\n"
+    "                         '+', '-', a digit or white space\n"
+    "  --export=FILE          write the analysis table of the whole batch to FILE\n"
+    "                         ('-': standard output, the summaries then go to\n"
+    "                         standard error): CSV with ',' and '.', one line per\n"
+    "                         record with its UTC time, log, frame offset, first\n"
+    "                         record of the same beacon and all 31 channels with\n"
+    "                         their units\n"
+    "  --dedupe               leave a beacon already in the analysis table out of it\n"
+    "                         (the first copy stays); needs --export\n"
+    "  --limits=FILE          judge every value against the limits in FILE (TOML: a\n"
+    "                         table per channel, named as in the analysis table,\n"
+    "                         with any of red_low, yellow_low, yellow_high,\n"
+    "                         red_high); after each log's summary a line per channel\n"
+    "                         outside its limits, and the analysis table gains the\n"
+    "                         column out_of_limits\n"
+    "  --no-tables            write no table beside each log (--export, --mag and\n"
+    "                         --report still work): a long mission then takes time\n"
+    "                         in proportion to its records; needed for standard\n"
+    "                         input, which has no folder\n"
+    "  --receive=SOURCE       receive beacons live instead of reading logs, until\n"
+    "                         SIGINT or SIGTERM, printing one line per beacon.\n"
+    "                         SOURCE is tcp:HOST:PORT (a KISS TNC over TCP, e.g.\n"
+    "                         tcp:localhost:8001), serial:DEVICE:BAUD (a KISS TNC on\n"
+    "                         a serial line) or file:LOG (a growing log, followed);\n"
+    "                         at the end the capture's (or the followed log's) table\n"
+    "                         is written beside it, and --export, --mag and --report\n"
+    "                         are named after it\n"
+    "  --capture-dir=DIR      with a TNC, capture every byte from it in DIR, in a\n"
+    "                         new log named after the source and the UTC start\n"
+    "  -h, --help             show this text\n"
+    "  -V, --version          show the version\n"
+    "  --                     every argument after it is a log\n"
     "An option's value follows its name after '=' or as the next argument.\n"
     "\n"
-    "exit status: 0 every run ended normally and every output was written; 1 a run failed,\n"
-    "an output was not written, or standard output or error could not be written; 2 usage\n"
-    "error; 141 standard output's reader went away (a broken pipe)\n";
+    "exit status: 0 every run ended normally and every output was written; 1 a run\n"
+    "failed, an output was not written, or standard output or error could not be\n"
+    "written; 2 usage error; 141 standard output's reader went away (a broken pipe)\n";
 
 constexpr std::string_view kTryHelp = "Try 'oribi2-batch --help'.\n";
 
@@ -231,10 +237,15 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
 void PrintSummary(std::ostream& out, const RunReport& run) {
   const AcceptanceCounts& c = run.counts;
   out << Name(run.log) << ": " << c.records_appended << " records appended, " << c.frames_read
-      << " frames read, " << c.Rejected() << " rejected (other source " << c.rejected_other_source
-      << ", command 9 " << c.rejected_command9 << ", cut off " << c.rejected_cut_off
-      << ", too short " << c.rejected_too_short << ", malformed " << c.rejected_malformed
-      << "), stamp out of range " << c.stamps_out_of_range << "\n";
+      << " frames read, ";
+  // A reception stamp is used, not rejected; a log without stamps reads as it always has.
+  const std::int64_t stamps = c.rejected_command9;
+  out << c.Rejected() - stamps << " rejected (other source " << c.rejected_other_source;
+  if (stamps == 0) out << ", command 9 0";
+  out << ", cut off " << c.rejected_cut_off << ", too short " << c.rejected_too_short
+      << ", malformed " << c.rejected_malformed << "), ";
+  if (stamps > 0) out << stamps << " stamps, ";
+  out << "stamp out of range " << c.stamps_out_of_range << "\n";
 }
 
 // Judges each record of a run as soon as it is appended, while it is still in the cache.

@@ -21,15 +21,6 @@
 #include "batch/batch.h"
 
 namespace oribi2 {
-namespace {
-
-std::unique_ptr<LiveSource> MakeSource(const LiveSourceAddress& address) {
-  if (const auto* tcp = std::get_if<TcpAddress>(&address)) return MakeTcpSource(*tcp);
-  if (const auto* serial = std::get_if<SerialLine>(&address)) return MakeSerialSource(*serial);
-  return MakeFollowedLog(std::get<FollowedPath>(address));
-}
-
-}  // namespace
 
 std::string ReceiveUsageProblem(const ReceiveOptions& options) {
   std::string problem;
@@ -47,6 +38,11 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
                TimeSource* time) {
   std::string problem;
   const LiveSourceAddress address = ParseLiveSource(options.source, problem);
+  // A line or a file that can never serve is refused before the session starts.
+  if (const std::string unusable = LiveSourceProblem(address); !unusable.empty()) {
+    ToolMessage(err) << EscapeControls(unusable) << "\n";
+    return kExitUsage;
+  }
   if (IsCaptured(address)) {
     std::error_code ec;
     if (!std::filesystem::is_directory(*options.capture_dir, ec)) {
@@ -93,11 +89,15 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
         case LiveEvent::Kind::kCaptureWritten:
           ToolMessage(err) << Name(e.file) << ": capture written again" << std::endl;
           break;
+        case LiveEvent::Kind::kRescued:
+          ToolMessage(err) << RescueMessage(e.file, static_cast<std::int64_t>(e.held_bytes))
+                           << std::endl;
+          break;
       }
     }
   };
 
-  const std::unique_ptr<LiveSource> source = MakeSource(address);
+  const std::unique_ptr<LiveSource> source = MakeLiveSource(address);
   LiveSession& session = batch.StartSession(session_options);
   const std::filesystem::path records_file = session.RecordsFile();
   ToolMessage(err) << "receiving from " << source_text;
@@ -142,7 +142,8 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
   out << Name(end.file) << ": " << end.beacons << " records appended, " << end.frames
       << " frames received, " << end.rejected << " rejected" << std::endl;
   PrintFailures(err, failures_at(Stage::kNotWritten), "session", batch.RecordCount());
-  if (!end.failures.empty()) status = kExitFailed;
+  // The capture lacks what the rescue holds.
+  if (!end.failures.empty() || end.rescue) status = kExitFailed;
 
   OutputRequest request;
   request.named_after = end.file;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "decoding/kiss_reader.h"
+#include "platform/state_folder.h"
 
 namespace oribi2 {
 
@@ -16,8 +17,12 @@ LiveSession::LiveSession(Decoder& decoder, RecordOrigins* origins, Options optio
     : decoder_(decoder), origins_(origins), options_(std::move(options)), stream_(decoder) {
   decoder_.StartStream();
   if (options_.capture_folder) {
+    CaptureLog::Rescue rescue;
+    rescue.folders = options_.rescue_folders ? *options_.rescue_folders
+                                             : RescueFolders(kProgramFolder);
+    rescue.limit = options_.rescue_limit;
     capture_ = std::make_unique<CaptureLog>(*options_.capture_folder, options_.source_name,
-                                            decoder_.Time().Now());
+                                            decoder_.Time().Now(), std::move(rescue));
   }
   if (origins_ != nullptr) origins_->StartLog(RecordsFile());
   NoteCaptureState();
@@ -32,8 +37,9 @@ std::int64_t LiveSession::Frames() const {
   return c.frames_read - c.rejected_command9;
 }
 
-void LiveSession::Decode(std::span<const std::uint8_t> bytes) {
-  if (capture_) capture_->Write(bytes);
+void LiveSession::Decode(std::span<const std::uint8_t> bytes,
+                         std::span<const std::size_t> pair_starts) {
+  if (capture_) capture_->Write(bytes, pair_starts);
   stream_.Feed(bytes, [&](bool appended) {
     if (!appended) return;
     ++beacons_;
@@ -53,6 +59,7 @@ void LiveSession::Receive(std::span<const std::uint8_t> bytes) {
   // Each frame's reception stamp goes right before its first byte; the frames of one piece
   // arrived together.
   captured_.clear();
+  pair_starts_.clear();
   bool between_frames = !stream_.InFrame();
   std::optional<TimePoint> now;
   const std::uint8_t* run = bytes.data();
@@ -64,11 +71,12 @@ void LiveSession::Receive(std::span<const std::uint8_t> bytes) {
       captured_.insert(captured_.end(), run, p);
       run = p;
       if (!now) now = decoder_.Time().Now();
+      pair_starts_.push_back(captured_.size());
       AppendReceptionStamp(captured_, *now);
     }
   }
   captured_.insert(captured_.end(), run, bytes.data() + bytes.size());
-  Decode(captured_);
+  Decode(captured_, pair_starts_);
 }
 
 void LiveSession::EndStream() {
@@ -81,6 +89,11 @@ void LiveSession::EndStream() {
 
 void LiveSession::NoteCaptureState() {
   if (!capture_) return;
+  if (capture_->BytesRescued() != rescued_reported_) {
+    rescued_reported_ = capture_->BytesRescued();
+    events_.push_back({LiveEvent::Kind::kRescued, 0, *capture_->RescuePath(), {},
+                       static_cast<std::size_t>(rescued_reported_)});
+  }
   const bool failing = capture_->Error() || capture_->HeldBytes() > 0;
   const auto now = CaptureLog::Clock::now();
   if (failing && (!capture_failing_ || now - last_failure_report_ >= kFailureReminder)) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@ struct LiveEvent {
     kFrameCut,        // the stream ended inside a frame: that frame makes no record
     kCaptureFailing,  // the capture `file` cannot be written (`error`); `held_bytes` wait
     kCaptureWritten,  // the capture `file` holds every byte again
+    kRescued,         // `held_bytes` received bytes in all went to the rescue capture `file`
   };
   Kind kind;
   std::int64_t record = 0;
@@ -45,7 +47,12 @@ class LiveSession {
     std::string source_name;  // names the capture: "localhost-8001"
     std::optional<std::filesystem::path> capture_folder;
     std::filesystem::path followed_log;  // without a capture: where the records come from
+    // Where bytes the capture cannot take are rescued; none given: RescueFolders(kProgramFolder).
+    std::optional<std::vector<std::filesystem::path>> rescue_folders;
+    std::size_t rescue_limit = CaptureLog::kRescueLimit;
   };
+  // The program's folder among the user's state folders.
+  static constexpr std::string_view kProgramFolder = "oribi2";
 
   // Records are appended to `decoder`'s store; `origins`, when given, notes where each came
   // from. Both must outlive the session. The session starts at once: the capture is created.
@@ -71,7 +78,7 @@ class LiveSession {
   std::int64_t Frames() const;
 
  private:
-  void Decode(std::span<const std::uint8_t> bytes);
+  void Decode(std::span<const std::uint8_t> bytes, std::span<const std::size_t> pair_starts = {});
   void NoteCaptureState();
 
   Decoder& decoder_;
@@ -80,6 +87,8 @@ class LiveSession {
   KissStream stream_;
   std::unique_ptr<CaptureLog> capture_;
   std::vector<std::uint8_t> captured_;
+  std::vector<std::size_t> pair_starts_;
+  std::int64_t rescued_reported_ = 0;
   std::vector<LiveEvent> events_;
   std::int64_t beacons_ = 0;
   bool capture_failing_ = false;

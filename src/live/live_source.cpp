@@ -5,52 +5,37 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <limits>
 #include <optional>
 #include <thread>
 
-#include "exports/batch_logs.h"
+#include "platform/file_identity.h"
+#include "platform/growing_file.h"
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#endif
 
 namespace oribi2 {
 
+std::string RetryText(std::chrono::seconds retry_in) {
+  if (retry_in.count() <= 0) return "";
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, retry_in.count());
+  return "; trying again in " + std::string(digits, end) + " s";
+}
+
 std::string DescribeSourceEvent(const SourceEvent& event) {
-  auto retry = [&] {
-    char digits[16];
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, event.retry_in.count());
-    return "; trying again in " + std::string(digits, end) + " s";
-  };
-  switch (event.kind) {
-    case SourceEvent::Kind::kConnected:
-      return "connected";
-    case SourceEvent::Kind::kConnectFailed:
-      return event.error.message() + retry();
-    case SourceEvent::Kind::kLost:
-      return (event.error ? "connection lost: " + event.error.message()
-                          : std::string("connection closed by the other side")) +
-             retry();
-    case SourceEvent::Kind::kLogTruncated:
-      return "the log got shorter; following it again from its start";
-    case SourceEvent::Kind::kLogReplaced:
-      return "the log was replaced; following the new one from its start";
-    case SourceEvent::Kind::kLogGone:
-      return "the log is gone; waiting for it to come back";
-  }
-  return "";
+  return event.state + RetryText(event.retry_in);
+}
+
+std::string StartingState(const LiveSourceAddress& address) {
+  if (std::holds_alternative<TcpAddress>(address)) return "connecting";
+  if (std::holds_alternative<SerialLine>(address)) return "opening";
+  return "waiting for the log";
 }
 
 namespace {
 
-std::optional<long> ParseWhole(const std::string& text) {
-  long value = 0;
+std::optional<long long> ParseWhole(const std::string& text) {
+  long long value = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
   return value;
@@ -68,19 +53,33 @@ LiveSourceAddress ParseLiveSource(const std::string& text, std::string& problem)
     return FollowedPath{rest};
   }
   if (kind == "tcp" || kind == "serial") {
-    const auto last = rest.rfind(':');
+    // "[::1]:8001": the brackets keep an IPv6 address's colons apart from the port's.
+    const bool bracketed = kind == "tcp" && !rest.empty() && rest.front() == '[';
+    const auto close = bracketed ? rest.find(']') : std::string::npos;
+    if (bracketed && (close == std::string::npos || close + 1 >= rest.size() ||
+                      rest[close + 1] != ':' || close == 1)) {
+      problem = "tcp: needs HOST:PORT, an IPv6 address in brackets: [::1]:8001";
+      return TcpAddress{};
+    }
+    const auto last = bracketed ? close + 1 : rest.rfind(':');
     if (last == std::string::npos || last == 0) {
       problem = kind == "tcp" ? "tcp: needs HOST:PORT" : "serial: needs DEVICE:BAUD";
       return TcpAddress{};
     }
-    const std::string first = rest.substr(0, last);
-    const std::optional<long> number = ParseWhole(rest.substr(last + 1));
+    const std::string first = bracketed ? rest.substr(1, close - 1) : rest.substr(0, last);
+    const std::string number_text = rest.substr(last + 1);
+    const std::optional<long long> number = ParseWhole(number_text);
     if (kind == "tcp") {
       if (!number || *number < 1 || *number > 65535) problem = "tcp: needs a port of 1 to 65535";
-      return TcpAddress{first, static_cast<std::uint16_t>(number.value_or(0))};
+      return TcpAddress{first, static_cast<std::uint16_t>(problem.empty() ? *number : 0)};
     }
-    if (!number || *number < 1) problem = "serial: needs a baud rate";
-    return SerialLine{first, static_cast<int>(number.value_or(0))};
+    if (!number || *number < 1) {
+      problem = "serial: needs a baud rate";
+    } else if (*number > std::numeric_limits<int>::max() ||
+               !SerialRateSupported(static_cast<int>(*number))) {
+      problem = "serial: " + number_text + " baud is not a rate this system can set";
+    }
+    return SerialLine{first, problem.empty() ? static_cast<int>(*number) : 0};
   }
   problem = "a source is tcp:HOST:PORT, serial:DEVICE:BAUD or file:LOG";
   return FollowedPath{};
@@ -107,94 +106,6 @@ constexpr std::size_t kReadChunk = 1 << 16;
 // capture and look at signals in between.
 constexpr std::size_t kMostPerPoll = 1 << 20;
 
-// A file read from its start onward while others write, rename or remove it.
-class GrowingFile {
- public:
-  GrowingFile() = default;
-  GrowingFile(const GrowingFile&) = delete;
-  GrowingFile& operator=(const GrowingFile&) = delete;
-  ~GrowingFile() { Close(); }
-
-#ifdef _WIN32
-  // Opened afresh for each read and shared for writing, renaming and removal: a file held open
-  // could be neither replaced nor removed for good, so the writer's rotation would fail.
-  bool Open(const std::filesystem::path& path) {
-    path_ = path;
-    std::FILE* file = OpenShared();
-    identity_ = file ? IdentityOf(file) : std::nullopt;
-    if (file) std::fclose(file);
-    at_ = 0;
-    return identity_.has_value();
-  }
-  bool IsOpen() const { return identity_.has_value(); }
-  void Close() { identity_.reset(); }
-  // What the file holds now past the offset; nothing once another file has its name.
-  std::size_t Read(std::uint8_t* to, std::size_t most) {
-    std::FILE* file = OpenShared();
-    if (!file) return 0;
-    DWORD got = 0;
-    if (IdentityOf(file) == identity_) {
-      OVERLAPPED where{};
-      where.Offset = static_cast<DWORD>(at_ & 0xFFFFFFFFu);
-      where.OffsetHigh = static_cast<DWORD>(at_ >> 32);
-      const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-      // Fails at the end of the file: nothing yet.
-      if (!ReadFile(handle, to, static_cast<DWORD>(std::min<std::size_t>(most, 1u << 30)), &got,
-                    &where)) {
-        got = 0;
-      }
-    }
-    std::fclose(file);
-    at_ += got;
-    return got;
-  }
-  void Seek(std::int64_t offset) { at_ = static_cast<std::uint64_t>(offset); }
-
- private:
-  // A stream over the handle, so the file's identity is asked as everywhere else.
-  std::FILE* OpenShared() const {
-    const HANDLE handle = CreateFileW(path_.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);
-    if (fd < 0) {
-      CloseHandle(handle);
-      return nullptr;
-    }
-    std::FILE* file = _fdopen(fd, "rb");
-    if (!file) _close(fd);
-    return file;
-  }
-
-  std::filesystem::path path_;
-  std::optional<FileIdentity> identity_;
-  std::uint64_t at_ = 0;
-#else
-  bool Open(const std::filesystem::path& path) {
-    in_.close();
-    in_.clear();
-    in_.open(path, std::ios::binary);
-    return in_.is_open();
-  }
-  bool IsOpen() const { return in_.is_open(); }
-  void Close() { in_.close(); }
-  std::size_t Read(std::uint8_t* to, std::size_t most) {
-    in_.read(reinterpret_cast<char*>(to), static_cast<std::streamsize>(most));
-    const auto got = static_cast<std::size_t>(in_.gcount());
-    if (got < most) in_.clear();  // at the end for now; the file may grow
-    return got;
-  }
-  void Seek(std::int64_t offset) {
-    in_.clear();
-    in_.seekg(offset);
-  }
-
- private:
-  std::ifstream in_;
-#endif
-};
-
 // A log read as it grows. Portable: it only reads files and asks for their identity.
 class FollowedLog final : public LiveSource {
  public:
@@ -202,34 +113,46 @@ class FollowedLog final : public LiveSource {
 
   void Poll(std::chrono::milliseconds timeout, std::vector<std::uint8_t>& bytes,
             std::vector<SourceEvent>& events) override {
+    using Kind = SourceEvent::Kind;
     if (!in_.IsOpen()) {
-      if (!Open()) {
-        std::this_thread::sleep_for(std::min(timeout, kPause));
+      const Found found = Open();
+      if (found == Found::kRegular) {
+        not_regular_told_ = false;
+        // Its bytes come with the next call, after this event.
+        events.push_back(Event(Kind::kConnected, "following"));
         return;
       }
-      events.push_back({SourceEvent::Kind::kConnected, {}, {}});
+      if (found == Found::kNotRegular && !not_regular_told_) {
+        events.push_back(Event(Kind::kLogGone, "the log is no regular file; waiting for one"));
+      }
+      not_regular_told_ = found == Found::kNotRegular;
+      std::this_thread::sleep_for(std::min(timeout, kPause));
+      return;
     }
     if (ReadMore(bytes)) return;
-    // Nothing new: has the log been cut short, replaced or removed?
+    // Nothing new: has the log been cut short, replaced or removed? The bytes of what follows
+    // come with the next call.
     const std::optional<FileIdentity> now = IdentityOf(log_);
     if (!now) {
-      if (!gone_) events.push_back({SourceEvent::Kind::kLogGone, {}, {}});
+      if (!gone_) events.push_back(Event(Kind::kLogGone, "the log is gone; waiting for it to come back"));
       gone_ = true;
     } else if (*now != identity_) {
-      events.push_back({SourceEvent::Kind::kLogReplaced, {}, {}});
+      events.push_back(
+          Event(Kind::kLogReplaced, "the log was replaced; following the new one from its start"));
       in_.Close();
       gone_ = false;
-      if (Open()) ReadMore(bytes);
+      // Read from the next call on; no regular file any more: waited for as at the start.
+      Open();
       return;
     } else {
       gone_ = false;
       std::error_code ec;
       const auto size = std::filesystem::file_size(log_, ec);
       if (!ec && static_cast<std::int64_t>(size) < offset_) {
-        events.push_back({SourceEvent::Kind::kLogTruncated, {}, {}});
+        events.push_back(Event(Kind::kLogTruncated,
+                               "the log got shorter; following it again from its start"));
         in_.Seek(0);
         offset_ = 0;
-        ReadMore(bytes);
         return;
       }
     }
@@ -238,14 +161,27 @@ class FollowedLog final : public LiveSource {
 
  private:
   static constexpr std::chrono::milliseconds kPause{100};
+  enum class Found { kNone, kNotRegular, kRegular };
 
-  bool Open() {
+  static SourceEvent Event(SourceEvent::Kind kind, const char* state) {
+    SourceEvent e;
+    e.kind = kind;
+    e.state = state;
+    return e;
+  }
+
+  // Only a regular file is followed: a device such as /dev/zero would be read without end.
+  Found Open() {
+    std::error_code ec;
+    const auto status = std::filesystem::status(log_, ec);
+    if (!std::filesystem::exists(status)) return Found::kNone;
+    if (!std::filesystem::is_regular_file(status)) return Found::kNotRegular;
     const std::optional<FileIdentity> id = IdentityOf(log_);
-    if (!id) return false;
-    if (!in_.Open(log_)) return false;
+    if (!id) return Found::kNone;
+    if (!in_.Open(log_)) return Found::kNone;
     identity_ = *id;
     offset_ = 0;
-    return true;
+    return Found::kRegular;
   }
   // True when bytes were read.
   bool ReadMore(std::vector<std::uint8_t>& bytes) {
@@ -266,12 +202,19 @@ class FollowedLog final : public LiveSource {
   FileIdentity identity_;
   std::int64_t offset_ = 0;
   bool gone_ = false;
+  bool not_regular_told_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<LiveSource> MakeFollowedLog(const FollowedPath& address) {
   return std::make_unique<FollowedLog>(address.log);
+}
+
+std::unique_ptr<LiveSource> MakeLiveSource(const LiveSourceAddress& address) {
+  if (const auto* tcp = std::get_if<TcpAddress>(&address)) return MakeTcpSource(*tcp);
+  if (const auto* serial = std::get_if<SerialLine>(&address)) return MakeSerialSource(*serial);
+  return MakeFollowedLog(std::get<FollowedPath>(address));
 }
 
 }  // namespace oribi2

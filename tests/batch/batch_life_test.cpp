@@ -13,6 +13,7 @@
 
 #include "decoding/file_error.h"
 #include "exports/output_path.h"
+#include "support/live_options.h"
 #include "support/frames.h"
 #include "support/test_support.h"
 
@@ -139,7 +140,7 @@ TEST(SessionEndTest, FollowedLogGetsItsTable) {
   WriteFile(log, bytes);
   FixedTimeSource time;
   Batch batch(&time);
-  LiveSession& session = batch.StartSession({"pass", std::nullopt, log});
+  LiveSession& session = batch.StartSession(testing::SessionOptions("pass", std::nullopt, log));
   session.Receive(bytes);
   const SessionEnd end = batch.EndSession(true);
   EXPECT_FALSE(end.captured);
@@ -157,7 +158,7 @@ TEST(SessionEndTest, CaptureWithBytesIsClosedAndGetsItsTable) {
   TempDir dir;
   FixedTimeSource time;
   Batch batch(&time);
-  LiveSession& session = batch.StartSession({"tnc", dir.path(), {}});
+  LiveSession& session = batch.StartSession(testing::SessionOptions("tnc", dir.path()));
   session.Receive(Beacons(1, 3));
   // A frame in progress when the session ends makes no record, live or from the capture.
   const Bytes beacon = Kiss(Beacon(50));
@@ -180,7 +181,7 @@ TEST(SessionEndTest, CaptureWithBytesIsClosedAndGetsItsTable) {
 TEST(SessionEndTest, CaptureThatReceivedNothingIsNotKept) {
   TempDir dir;
   Batch batch;
-  batch.StartSession({"tnc", dir.path(), {}});
+  batch.StartSession(testing::SessionOptions("tnc", dir.path()));
   const SessionEnd end = batch.EndSession(true);
   EXPECT_TRUE(end.nothing_received);
   EXPECT_EQ(end.beacons, 0);
@@ -196,7 +197,7 @@ TEST(SessionEndTest, CaptureThatCannotBeWrittenReportsTheBytesItLacks) {
   const fs::path gone = dir / "no such folder";
   FixedTimeSource time;
   Batch batch(&time);
-  LiveSession& session = batch.StartSession({"tnc", gone, {}});
+  LiveSession& session = batch.StartSession(testing::SessionOptions("tnc", gone));
   const Bytes bytes = Beacons(1, 2);
   session.Receive(bytes);
   const SessionEnd end = batch.EndSession(true);

@@ -734,5 +734,39 @@ TEST_F(LimitsOptionTest, ABadLimitsFileIsAUsageErrorBeforeAnythingIsDecoded) {
   EXPECT_NE(out_.str().find("  battery_voltage: 1 yellow, 2 red"), std::string::npos);
 }
 
+// A reception stamp is used, not rejected: the summary counts the stamps apart, and a log without
+// them keeps its summary as it has always been.
+TEST_F(BatchToolTest, TheSummaryCountsStampsApartFromRejectedFrames) {
+  using testing::Beacon;
+  using testing::StampFrame;
+  using testing::StationFrame;
+  constexpr std::uint64_t kMillis = 1'710'498'060'000;
+  const struct {
+    const char* name;
+    std::vector<testing::Bytes> frames;
+    std::string counts;
+  } cases[] = {
+      {"plain.kss",
+       {Beacon(1), StationFrame(), Beacon(2)},
+       "2 records appended, 3 frames read, 1 rejected (other source 1, command 9 0, cut off 0, "
+       "too short 0, malformed 0), stamp out of range 0"},
+      {"stamped.kss",
+       {StampFrame(kMillis), Beacon(1), StampFrame(kMillis + 10'000), Beacon(2)},
+       "2 records appended, 4 frames read, 0 rejected (other source 0, cut off 0, too short 0, "
+       "malformed 0), 2 stamps, stamp out of range 0"},
+      {"mixed.kss",
+       {StampFrame(kMillis), Beacon(1), StampFrame(kMillis + 10'000), StationFrame()},
+       "1 records appended, 4 frames read, 1 rejected (other source 1, cut off 0, too short 0, "
+       "malformed 0), 2 stamps, stamp out of range 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteFile(dir_.path() / c.name, testing::KissLog(c.frames));
+    const std::string log = Utf8(dir_.path() / c.name);
+    ASSERT_EQ(Run({"--no-tables", log}), kExitOk) << err_.str();
+    EXPECT_EQ(out_.str(), log + ": " + c.counts + "\n");
+  }
+}
+
 }  // namespace
 }  // namespace oribi2

@@ -18,6 +18,7 @@
 #include "batch/batch.h"
 #include "support/child_process.h"
 #include "support/frames.h"
+#include "support/pseudo_terminal.h"
 #include "support/test_support.h"
 
 #include <arpa/inet.h>
@@ -83,25 +84,6 @@ std::vector<std::array<double, kChannelCount>> Decoded(const fs::path& log) {
   return ValuesOf(decoder.Store());
 }
 
-// A beacon's information field as gen_packets reads it: printable bytes as themselves, the
-// others as <0xNN>. Empty when gen_packets cannot carry it: a line near its length limit, or
-// a '<' byte, after which it misreads the escapes.
-std::string MonitorInfo(const Bytes& frame) {
-  std::string info;
-  for (std::size_t i = loggen::kBeaconFrameSize - 69; i < frame.size(); ++i) {
-    const std::uint8_t b = frame[i];
-    if (b == '<') return "";
-    if (b >= 0x20 && b < 0x7F) {
-      info += static_cast<char>(b);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "<0x%02x>", b);
-      info += hex;
-    }
-  }
-  return info.size() > 360 ? "" : info;
-}
-
 // Beacons turned into 9600-baud audio, decoded by direwolf and served on KISS TCP, received
 // live: the capture, read by the batch tool's decoder, holds exactly the generated values.
 TEST(ReceiveTest, BeaconsFromARealTncOverKissTcp) {
@@ -112,10 +94,11 @@ TEST(ReceiveTest, BeaconsFromARealTncOverKissTcp) {
   const loggen::PassProfile profile = loggen::MakePassProfile(1219);
   for (std::int64_t i = 0; static_cast<int>(frames.size()) < kBeacons && i < 100000; ++i) {
     const Bytes frame = loggen::BeaconFrame(loggen::PlausibleBeacon(profile, i));
-    const std::string info = MonitorInfo(frame);
-    if (info.empty()) continue;
+    // The generator's own text for gen_packets; none for a beacon gen_packets cannot read.
+    const std::string line = loggen::MonitorLine(frame);
+    if (line.empty()) continue;
     frames.push_back(frame);
-    lines += "ORIBI2>CQ:" + info + "\n";
+    lines += line;
   }
   ASSERT_EQ(frames.size(), static_cast<std::size_t>(kBeacons));
   testing::WriteFile(dir / "beacons.txt", lines);
@@ -225,6 +208,55 @@ TEST(ReceiveTest, TncSourceNeedsAnExistingCaptureFolder) {
   EXPECT_TRUE(Contains(dir / "u.err", "--capture-dir is needed"));
 }
 
+// Sources that are not what they claim: refused at the start, with the reason and status 2,
+// before a session (and its capture) begins.
+struct UnusableCase {
+  const char* label;
+  std::string source;  // "{pty}", "{file}" and "{folder}" stand for paths of the test
+  const char* said;
+};
+
+class UnusableSourceTest : public ::testing::TestWithParam<UnusableCase> {};
+
+TEST_P(UnusableSourceTest, IsRefusedAtTheStartWithTheReason) {
+  TempDir dir;
+  const fs::path pty = dir / "tnc";
+  testing::PseudoTerminal tnc(pty);
+  testing::WriteFile(dir / "file.kss", std::string("\xC0"));
+  fs::create_directory(dir / "folder");
+  fs::create_directory(dir / "captures");
+  std::string source = GetParam().source;
+  for (const auto& [mark, path] : {std::pair{"{pty}", pty}, std::pair{"{file}", dir / "file.kss"},
+                                   std::pair{"{folder}", dir / "folder"}}) {
+    if (const auto at = source.find(mark); at != std::string::npos) {
+      source.replace(at, std::string(mark).size(), path.string());
+    }
+  }
+  std::vector<std::string> args{ORIBI2_BATCH_TOOL, "--receive", source};
+  // A followed log is not captured, and takes no capture folder.
+  if (source.rfind("file:", 0) != 0) {
+    args.insert(args.end(), {"--capture-dir", (dir / "captures").string()});
+  }
+  Child rx(args, dir / "rx.out", dir / "rx.err");
+  EXPECT_EQ(rx.Wait(5s), 2) << testing::ReadFile(dir / "rx.err");
+  EXPECT_TRUE(Contains(dir / "rx.err", GetParam().said)) << testing::ReadFile(dir / "rx.err");
+  EXPECT_TRUE(fs::is_empty(dir / "captures"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Receive, UnusableSourceTest,
+    ::testing::Values(
+        UnusableCase{"RateTheLineCannotTake", "serial:{pty}:9601",
+                     "9601 baud is not a rate this system can set"},
+        UnusableCase{"RateThatWrapsToAnother", "serial:{pty}:4294976896",
+                     "4294976896 baud is not a rate this system can set"},
+        UnusableCase{"NullDevice", "serial:/dev/null:9600", "/dev/null: not a terminal"},
+        UnusableCase{"RegularFile", "serial:{file}:9600", "file.kss: not a terminal"},
+        UnusableCase{"Folder", "serial:{folder}:9600", "folder: Is a directory"},
+        UnusableCase{"FollowedDevice", "file:/dev/zero", "/dev/zero: not a regular file"},
+        UnusableCase{"FollowedFolder", "file:{folder}", "folder: not a regular file"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // Each signal that ends a terminal session, a service or a dropped connection ends a live
 // session as SIGTERM does: every output written, status 0.
 class EndingSignalTest : public ::testing::TestWithParam<int> {};
@@ -290,6 +322,52 @@ TEST(ReceiveTest, SignalsWhileTheOutputsAreWrittenDoNotCutThemShort) {
   const std::string exported = testing::ReadFile(dir / "export.csv");
   EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), kBeacons + 1);
   EXPECT_TRUE(fs::exists(dir / "long_mag.csv"));
+}
+
+// The capture's folder goes away mid-session: the tool names the rescue capture, in the words
+// the window uses, and ends with a failure since the capture lacks those bytes.
+TEST(ReceiveTest, NamesTheRescueCaptureWhenTheCaptureFolderGoes) {
+  TempDir dir;
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  socklen_t length = sizeof a;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length);
+  const fs::path captures = dir / "captures";
+  fs::create_directory(captures);
+  setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+  Child rx({ORIBI2_BATCH_TOOL, "--receive", "tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port)),
+            "--capture-dir", captures.string(), "--no-tables"},
+           dir / "rx.out", dir / "rx.err");
+  unsetenv("XDG_STATE_HOME");
+  const int client = accept(listener, nullptr, nullptr);
+  ASSERT_GE(client, 0);
+  auto send_beacon = [&](std::uint32_t n) {
+    const Bytes bytes = testing::Kiss(testing::Beacon(n));
+    ASSERT_EQ(send(client, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+  };
+  send_beacon(1);
+  ASSERT_TRUE(WaitFor([&] { return Contains(dir / "rx.out", "record 1:"); }))
+      << testing::ReadFile(dir / "rx.err");
+  const fs::path capture = OnlyCapture(captures);
+  fs::remove_all(captures);
+  ASSERT_TRUE(WaitFor([&] { return Contains(dir / "rx.err", "capture not written"); }))
+      << testing::ReadFile(dir / "rx.err");
+  send_beacon(2);
+  ASSERT_TRUE(WaitFor([&] { return Contains(dir / "rx.out", "record 2:"); }))
+      << testing::ReadFile(dir / "rx.err");
+  rx.Signal(SIGTERM);
+  EXPECT_EQ(rx.Wait(), 1) << testing::ReadFile(dir / "rx.err");
+  close(client);
+  close(listener);
+  const fs::path rescue = dir / "state" / "oribi2" / "rescue" / capture.filename();
+  EXPECT_TRUE(fs::exists(rescue));
+  const std::string message = RescueMessage(rescue, 0).substr(1);
+  EXPECT_TRUE(Contains(dir / "rx.err", message + "\n")) << testing::ReadFile(dir / "rx.err");
+  EXPECT_TRUE(Contains(dir / "rx.err", "oribi2-batch: ")) << testing::ReadFile(dir / "rx.err");
 }
 
 // A followed log that is not there yet is waited for, and the tool says so.

@@ -19,6 +19,7 @@ using testing::FixedTimeSource;
 using testing::Join;
 using testing::Kiss;
 using testing::PutU32;
+using testing::StampFrame;
 
 constexpr std::uint8_t kSsid0 = 0x60;
 
@@ -51,13 +52,6 @@ Bytes WithMag(Bytes f, int x, int y) {
   f[73] = static_cast<std::uint8_t>(x);
   f[74] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(y) >> 8);
   f[75] = static_cast<std::uint8_t>(y);
-  return f;
-}
-
-// The command-9 frame carrying a reception time in milliseconds since 1970, big-endian.
-Bytes StampFrame(std::uint64_t millis) {
-  Bytes f{kTimestampCommand};
-  for (int k = 7; k >= 0; --k) f.push_back(static_cast<std::uint8_t>(millis >> (8 * k)));
   return f;
 }
 

@@ -185,9 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Deep enough to overflow the parser's stack, and just past the documented depth.
         BadFileCase{"dotted_key_40000_deep", Repeated("a", 40000, ".") + " = 1\n",
                     std::string(":1:128: ") + kTooDeep},
-        BadFileCase{"table_header_40000_deep", "[" + Repeated("a", 40000, ".") + "]\n",
+        BadFileCase{"table_header_40000_deep",
+                    std::string("[").append(Repeated("a", 40000, ".")).append("]\n"),
                     std::string(":1:129: ") + kTooDeep},
-        BadFileCase{"arrays_40000_deep", "a = " + Repeated("[", 40000) + "\n",
+        BadFileCase{"arrays_40000_deep",
+                    std::string("a = ").append(Repeated("[", 40000)).append("\n"),
                     std::string(":1:68: ") + kTooDeep},
         BadFileCase{"inline_tables_40000_deep", Repeated("a = {", 40000) + "\n",
                     std::string(":1:323: ") + kTooDeep},
@@ -223,9 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"brace_in_an_array", "[radio_temp]\nred_high = 30\nx = [{a = 1},\n  }]\n",
                     ":4:3: not a limits file: '}' inside an array, where it closes no inline "
                     "table"},
-        BadFileCase{"key_under_a_64_deep_header",
-                    "[" + Repeated("a", 64, ".") + "]\n# [[[[ a.b.c\nb = 1\n",
-                    std::string(":3:3: ") + kTooDeep},
+        BadFileCase{
+            "key_under_a_64_deep_header",
+            std::string("[").append(Repeated("a", 64, ".")).append("]\n# [[[[ a.b.c\nb = 1\n"),
+            std::string(":3:3: ") + kTooDeep},
         BadFileCase{"not_a_table", "radio_temp = 30\n",
                     ":1:1: radio_temp: needs a table of limits ([radio_temp] with red_low, "
                     "yellow_low, yellow_high or red_high)"},
@@ -286,12 +289,14 @@ TEST_P(RefusedLimitsFileTest, IsRefusedAtOnceWithWhy) {
 }
 
 std::filesystem::path OverOneMiB(const std::filesystem::path& dir) {
-  WriteFile(dir / "big.toml", "[radio_temp]\nred_high = 30\n" + std::string(1 << 20, '#'));
+  WriteFile(dir / "big.toml", std::string("[radio_temp]\nred_high = 30\n").append(1 << 20, '#'));
   return dir / "big.toml";
 }
 
 std::filesystem::path DeeplyNested(const std::filesystem::path& dir) {
-  WriteFile(dir / "deep.toml", "[radio_temp]\nred_high = 30\n" + Repeated("a", 40000, ".") + " = 1\n");
+  WriteFile(dir / "deep.toml", std::string("[radio_temp]\nred_high = 30\n")
+                                   .append(Repeated("a", 40000, "."))
+                                   .append(" = 1\n"));
   return dir / "deep.toml";
 }
 
@@ -321,16 +326,15 @@ std::vector<RefusedFileCase> RefusedFiles() {
        "exactly (beyond 2^53, 9007199254740992); write it with a decimal point"},
   };
 #ifndef _WIN32
-  cases.push_back({"fifo_without_writer", FifoWithoutWriter,
-                   ": cannot read the limits: not a regular file"});
+  cases.push_back(
+      {"fifo_without_writer", FifoWithoutWriter, ": cannot read the limits: not a regular file"});
   cases.push_back({"dev_zero", EndlessDevice, ": cannot read the limits: not a regular file"});
 #endif
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LimitsFile, RefusedLimitsFileTest, ::testing::ValuesIn(RefusedFiles()),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LimitsFile, RefusedLimitsFileTest, ::testing::ValuesIn(RefusedFiles()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LimitsFile, OneMiBIsRead) {
   TempDir dir;

@@ -9,10 +9,12 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "loggen/log_generator.h"
 #include "batch/batch.h"
+#include "support/live_options.h"
 #include "support/frames.h"
 #include "support/test_support.h"
 
@@ -95,6 +97,8 @@ TEST(CaptureFileNameTest, NamesTheSourceAndTheUtcStart) {
   // A dot would cut the names of the capture's outputs short.
   EXPECT_EQ(CaptureFileName("127.0.0.1-8001", start), "127-0-0-1-8001_20261213T143000Z.kss");
   EXPECT_EQ(CaptureFileName("tty/USB 0", start), "tty-USB-0_20261213T143000Z.kss");
+  // An IPv6 host's colons would make a name that reads as an option.
+  EXPECT_EQ(CaptureFileName("::1-8001", start), "1-8001_20261213T143000Z.kss");
 }
 
 TEST(LiveSessionTest, CaptureReopenedGivesTheSameRecordsWithTheSameTimes) {
@@ -102,7 +106,7 @@ TEST(LiveSessionTest, CaptureReopenedGivesTheSameRecordsWithTheSameTimes) {
   FixedTimeSource time;
   Decoder decoder(&time);
   RecordOrigins origins;
-  LiveSession session(decoder, &origins, {"localhost-8001", dir.path(), {}});
+  LiveSession session(decoder, &origins, testing::SessionOptions("localhost-8001", dir.path()));
   const Bytes stream = Pass(40, true);
   FeedInPieces(session, time, stream, 7);
   session.Stop();
@@ -124,7 +128,7 @@ TEST(LiveSessionTest, NeverWritesOverAnExistingCapture) {
   const fs::path taken = dir / CaptureFileName("tnc", time.Now());
   testing::WriteFile(taken, std::string("earlier"));
   Decoder decoder(&time);
-  LiveSession session(decoder, nullptr, {"tnc", dir.path(), {}});
+  LiveSession session(decoder, nullptr, testing::SessionOptions("tnc", dir.path()));
   session.Receive(testing::Kiss(testing::Beacon(1)));
   session.Stop();
   EXPECT_EQ(testing::ReadFile(taken), "earlier");
@@ -139,7 +143,7 @@ TEST(LiveSessionTest, FrameCutByTheEndOfItsStreamMakesNoRecord) {
   TempDir dir;
   FixedTimeSource time;
   Decoder decoder(&time);
-  LiveSession session(decoder, nullptr, {"tnc", dir.path(), {}});
+  LiveSession session(decoder, nullptr, testing::SessionOptions("tnc", dir.path()));
   const Bytes beacon = testing::Kiss(testing::Beacon(1));
   // All but the closing FEND: long enough for a record, were it taken as whole.
   session.Receive(std::span(beacon).first(beacon.size() - 1));
@@ -156,7 +160,8 @@ TEST(LiveSessionTest, FrameCutByTheEndOfItsStreamMakesNoRecord) {
 TEST(LiveSessionTest, FollowedLogIsDecodedAsItIsWithoutCapture) {
   FixedTimeSource time;
   Decoder decoder(&time);
-  LiveSession session(decoder, nullptr, {"pass.kss", std::nullopt, "/logs/pass.kss"});
+  LiveSession session(decoder, nullptr,
+                      testing::SessionOptions("pass.kss", std::nullopt, "/logs/pass.kss"));
   session.Receive(testing::KissLog({loggen::TimestampFrame(1'000'000), testing::Beacon(5)}));
   EXPECT_EQ(session.Capture(), nullptr);
   EXPECT_EQ(session.RecordsFile(), "/logs/pass.kss");
@@ -280,7 +285,7 @@ TEST_P(CaptureFaultTest, ReceptionGoesOnAndTheCaptureCatchesUp) {
   SCOPED_TRACE(how);
   FixedTimeSource time;
   Decoder decoder(&time);
-  LiveSession session(decoder, nullptr, {"tnc", folder, {}});
+  LiveSession session(decoder, nullptr, testing::SessionOptions("tnc", folder));
   const Bytes stream = Pass(30, false);
   FeedInPieces(session, time, stream, 3);
   ASSERT_EQ(decoder.RecordCount(), 30);
@@ -307,6 +312,122 @@ INSTANTIATE_TEST_SUITE_P(Capture, CaptureFaultTest,
                                            FaultCase{"ReadOnly", Fault::kReadOnly},
                                            FaultCase{"FileSizeLimit", Fault::kFileSizeLimit}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Records in time order, those of the same time by their values: the logs' records together.
+std::vector<Record> Sorted(std::vector<Record> records) {
+  std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+    return std::tie(a.millis, a.values) < std::tie(b.millis, b.values);
+  });
+  return records;
+}
+std::vector<Record> ReopenedTogether(const std::vector<fs::path>& logs) {
+  std::vector<Record> all;
+  for (const fs::path& log : logs) {
+    const std::vector<Record> records = Reopened(log);
+    all.insert(all.end(), records.begin(), records.end());
+  }
+  return Sorted(all);
+}
+
+bool HasEvent(const std::vector<LiveEvent>& events, LiveEvent::Kind kind) {
+  return std::any_of(events.begin(), events.end(),
+                     [&](const LiveEvent& e) { return e.kind == kind; });
+}
+
+// The capture's folder goes away mid-session (moved elsewhere, so its first part can be read):
+// what follows waits in memory and goes at the end to the first rescue folder that takes it;
+// the two files give every beacon once and whole.
+TEST(RescueCaptureTest, FolderThatVanishesIsRescuedAtTheEnd) {
+  TempDir dir;
+  const fs::path folder = dir / "captures";
+  fs::create_directories(folder);
+  testing::WriteFile(dir / "a file", std::string());
+  const std::vector<fs::path> rescue{dir / "a file" / "rescue", dir / "state" / "rescue"};
+  FixedTimeSource time;
+  Batch batch(&time);
+  LiveSession& session =
+      batch.StartSession(testing::SessionOptions("tnc", folder, {}, rescue));
+  const Bytes stream = Pass(30, false);
+  const std::size_t half = stream.size() / 2 + 7;  // inside a frame
+  const auto middle = stream.begin() + static_cast<std::ptrdiff_t>(half);
+  FeedInPieces(session, time, Bytes(stream.begin(), middle), 5);
+  const fs::path capture = session.RecordsFile();
+  fs::rename(folder, dir / "moved");
+  session.Tick(CaptureLog::Clock::now() + std::chrono::seconds(3));
+  FeedInPieces(session, time, Bytes(middle, stream.end()), 6);
+  EXPECT_GT(session.Capture()->HeldBytes(), 0u);
+
+  const SessionEnd end = batch.EndSession(false);
+  ASSERT_TRUE(end.rescue);
+  EXPECT_EQ(end.rescue->parent_path(), rescue[1]);
+  EXPECT_EQ(end.rescue->filename(), capture.filename());
+  EXPECT_GT(end.rescued_bytes, 0);
+  EXPECT_TRUE(end.failures.empty()) << Reason(end.failures.front());
+  EXPECT_TRUE(HasEvent(end.events, LiveEvent::Kind::kRescued));
+  EXPECT_EQ(batch.RecordCount(), 30);
+  EXPECT_EQ(ReopenedTogether({dir / "moved" / capture.filename(), *end.rescue}),
+            Sorted(RecordsOf(batch.Store())));
+}
+
+// A capture folder that cannot take the capture until unblocked: a path under a file.
+class PathUnderFile final : public Blocker {
+ public:
+  explicit PathUnderFile(const fs::path& folder) : folder_(folder) {
+    testing::WriteFile(folder.parent_path(), std::string());
+  }
+  void Unblock() override {
+    fs::remove(folder_.parent_path());
+    fs::create_directories(folder_);
+  }
+
+ private:
+  fs::path folder_;
+};
+
+// A capture that fills: held bytes beyond the limit go to the rescue during the session, cut
+// between a stamp-and-frame pair and the next; once the disk has room again the capture goes on.
+// The capture and the rescue give every beacon once and whole.
+TEST(RescueCaptureTest, CaptureThatFillsHoldsNoMoreThanTheLimit) {
+  TempDir dir;
+  fs::path folder = dir / "captures";
+  std::string how;
+  std::unique_ptr<Blocker> blocker = Block(Fault::kFull, folder, how);
+  if (how == "file size limit") {
+    // That limit would stop the rescue too.
+    blocker.reset();
+    folder = dir / "blocked" / "captures";
+    blocker = std::make_unique<PathUnderFile>(folder);
+    how = "path under a file";
+  }
+  SCOPED_TRACE(how);
+  constexpr std::size_t kLimit = 4096;
+  LiveSession::Options options = testing::SessionOptions("tnc", folder, {}, {dir / "rescue"});
+  options.rescue_limit = kLimit;
+  FixedTimeSource time;
+  Batch batch(&time);
+  LiveSession& session = batch.StartSession(options);
+  FeedInPieces(session, time, Pass(60, false), 7);
+  EXPECT_LE(session.Capture()->HeldBytes(), kLimit + 1024);
+  EXPECT_TRUE(HasEvent(session.TakeEvents(), LiveEvent::Kind::kRescued));
+  ASSERT_TRUE(session.Capture()->RescuePath());
+
+  blocker->Unblock();
+  session.Tick(CaptureLog::Clock::now() + std::chrono::seconds(3));
+  EXPECT_EQ(session.Capture()->HeldBytes(), 0u) << session.Capture()->Error().message();
+  FeedInPieces(session, time, Pass(5, false), 8);
+  const SessionEnd end = batch.EndSession(false);
+  EXPECT_TRUE(end.failures.empty()) << Reason(end.failures.front());
+  ASSERT_TRUE(end.rescue);
+  EXPECT_EQ(end.rescue->parent_path(), dir / "rescue");
+  EXPECT_EQ(batch.RecordCount(), 65);
+  EXPECT_EQ(ReopenedTogether({end.file, *end.rescue}), Sorted(RecordsOf(batch.Store())));
+}
+
+TEST(RescueCaptureTest, MessageNamesTheRescueCapture) {
+  EXPECT_EQ(RescueMessage(fs::path("/state/oribi2/rescue/tnc_20261213T143000Z.kss"), 1234),
+            "1234 received bytes that could not be captured are in the rescue capture "
+            "/state/oribi2/rescue/tnc_20261213T143000Z.kss");
+}
 
 #endif
 

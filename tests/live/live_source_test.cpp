@@ -11,14 +11,13 @@
 
 #include "decoding/decoder.h"
 #include "live/live_session.h"
+#include "support/live_options.h"
 #include "support/frames.h"
+#include "support/loopback_server.h"
 #include "support/test_support.h"
 
 #ifndef _WIN32
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "support/pseudo_terminal.h"
 #endif
 
 namespace oribi2 {
@@ -26,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Bytes;
+using testing::LoopbackServer;
 using Kind = SourceEvent::Kind;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
@@ -60,12 +60,18 @@ INSTANTIATE_TEST_SUITE_P(
     Live, SourceSpecTest,
     ::testing::Values(SpecCase{"tcp:localhost:8001", "", "localhost-8001"},
                       SpecCase{"tcp:::1:8001", "", "::1-8001"},
+                      SpecCase{"tcp:[::1]:8001", "", "::1-8001"},
+                      SpecCase{"tcp:[::1]8001", "tcp: needs HOST:PORT, an IPv6 address in brackets: [::1]:8001", ""},
+                      SpecCase{"tcp:[::1:8001", "tcp: needs HOST:PORT, an IPv6 address in brackets: [::1]:8001", ""},
                       SpecCase{"serial:/dev/ttyUSB0:9600", "", "ttyUSB0"},
                       SpecCase{"file:/logs/pass.kss", "", "pass.kss"},
                       SpecCase{"tcp:localhost", "tcp: needs HOST:PORT", ""},
                       SpecCase{"tcp:localhost:0", "tcp: needs a port of 1 to 65535", ""},
                       SpecCase{"tcp:localhost:80x", "tcp: needs a port of 1 to 65535", ""},
                       SpecCase{"serial:/dev/ttyS0:fast", "serial: needs a baud rate", ""},
+                      // Wraps to 9600 when narrowed to 32 bits.
+                      SpecCase{"serial:/dev/ttyS0:4294976896",
+                               "serial: 4294976896 baud is not a rate this system can set", ""},
                       SpecCase{"file:", "file: needs a log", ""},
                       SpecCase{"udp:x:1",
                                "a source is tcp:HOST:PORT, serial:DEVICE:BAUD or file:LOG", ""}));
@@ -129,55 +135,12 @@ TEST(FollowedLogTest, FollowsGrowthTruncationReplacementAndRemoval) {
   EXPECT_EQ(got.Kinds(), (std::vector{Kind::kLogGone, Kind::kLogReplaced}));
 }
 
-#ifndef _WIN32
-
-// A KISS server on a free loopback port, scripted by the test.
-class LoopbackServer {
- public:
-  LoopbackServer() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int on = 1;
-    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    socklen_t len = sizeof a;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    EXPECT_EQ(listen(listener_, 4), 0);
-  }
-  ~LoopbackServer() {
-    Hangup();
-    close(listener_);
-  }
-  std::uint16_t Port() const { return port_; }
-  // The client has connected already (the backlog took it); this takes it up.
-  void Accept() { client_ = accept(listener_, nullptr, nullptr); }
-  void Send(const Bytes& bytes) {
-    EXPECT_EQ(write(client_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void Hangup() {
-    if (client_ >= 0) close(client_);
-    client_ = -1;
-  }
-  void StopListening() {
-    close(listener_);
-    listener_ = -1;
-  }
-
- private:
-  int listener_ = -1;
-  int client_ = -1;
-  std::uint16_t port_ = 0;
-};
-
 // Feeds what a source gives to a session, as a front end does.
 struct Receiver {
   testing::FixedTimeSource time;
   testing::TempDir dir;
   Decoder decoder{&time};
-  LiveSession session{decoder, nullptr, {"tnc", dir.path(), {}}};
+  LiveSession session{decoder, nullptr, testing::SessionOptions("tnc", dir.path())};
   std::vector<LiveEvent::Kind> session_events;
 
   void Take(Polled& got) {
@@ -226,21 +189,6 @@ TEST(TcpSourceTest, ServerClosingInTheMiddleOfAFrame) {
   EXPECT_EQ(ChannelValue(rx.decoder.Records(2), 0), 3);
 }
 
-TEST(TcpSourceTest, RefusedConnectionsAreTriedAgainLater) {
-  LoopbackServer server;
-  const std::uint16_t port = server.Port();
-  server.StopListening();
-  auto source = MakeTcpSource({"127.0.0.1", port});
-  Polled got;
-  PollUntil(*source, got, [&] { return got.events.size() == 2; }, seconds(5));
-  ASSERT_EQ(got.Kinds(), (std::vector{Kind::kConnectFailed, Kind::kConnectFailed}));
-  EXPECT_EQ(got.events[0].error, std::errc::connection_refused);
-  EXPECT_EQ(got.events[0].retry_in, seconds(1));
-  EXPECT_EQ(got.events[1].retry_in, seconds(2));
-  EXPECT_EQ(DescribeSourceEvent(got.events[1]),
-            got.events[1].error.message() + "; trying again in 2 s");
-}
-
 TEST(TcpSourceTest, ServerThatAcceptsAndNeverSendsKeepsTheSourceWaiting) {
   LoopbackServer server;
   auto source = MakeTcpSource({"127.0.0.1", server.Port()});
@@ -276,35 +224,82 @@ TEST(TcpSourceTest, RandomBytesMakeNoRecordAndBreakNothing) {
   EXPECT_EQ(received, noise.size() + testing::Kiss(testing::Beacon(7)).size());
 }
 
-// A pseudo-terminal pair stands for a serial TNC: the source opens the slave side through a
-// link, as through /dev/serial/by-id; closing the master is unplugging the TNC.
-class PseudoTerminal {
- public:
-  explicit PseudoTerminal(const fs::path& link) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master_, 0);
-    grantpt(master_);
-    unlockpt(master_);
-    fs::remove(link);
-    fs::create_symlink(ptsname(master_), link);
-  }
-  ~PseudoTerminal() { Close(); }
-  void Send(const Bytes& bytes) {
-    EXPECT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void Close() {
-    if (master_ >= 0) close(master_);
-    master_ = -1;
-  }
+TEST(TcpSourceTest, BracketedIpv6AddressReachesAServerOnIpv6Loopback) {
+  LoopbackServer server("::1");
+  std::string problem;
+  const LiveSourceAddress address =
+      ParseLiveSource("tcp:[::1]:" + std::to_string(server.Port()), problem);
+  ASSERT_EQ(problem, "");
+  EXPECT_EQ(std::get<TcpAddress>(address).host, "::1");
+  auto source = MakeLiveSource(address);
+  Polled got;
+  PollUntil(*source, got, [&] { return !got.events.empty(); });
+  ASSERT_EQ(got.Kinds(), std::vector{Kind::kConnected}) << DescribeSourceEvent(got.events[0]);
+  server.Accept();
+  const Bytes beacon = testing::Kiss(testing::Beacon(1));
+  server.Send(beacon);
+  PollUntil(*source, got, [&] { return got.bytes.size() == beacon.size(); });
+  EXPECT_EQ(got.bytes, beacon);
+}
 
- private:
-  int master_ = -1;
-};
+TEST(TcpSourceTest, NameThatCannotBeResolvedSaysSo) {
+  // .invalid is a name no resolver may answer for.
+  auto source = MakeTcpSource({"no-such-host.invalid", 8001});
+  Polled got;
+  PollUntil(*source, got, [&] { return !got.events.empty(); });
+  ASSERT_EQ(got.Kinds(), std::vector{Kind::kConnectFailed});
+  const std::string said = DescribeSourceEvent(got.events[0]);
+  EXPECT_EQ(said.rfind("cannot resolve no-such-host.invalid: ", 0), 0u) << said;
+  EXPECT_TRUE(said.ends_with("; trying again in 1 s")) << said;
+}
+
+// A server that hangs up at once is asked again after 1, 2, 4 s; one that delivered a frame
+// has proved itself, and after it the delays start from 1 s again.
+TEST(TcpSourceTest, ServerThatHangsUpAtOnceIsAskedLessAndLessOften) {
+  LoopbackServer server;
+  auto source = MakeTcpSource({"127.0.0.1", server.Port()});
+  Polled got;
+  std::vector<long> delays;
+  auto connection = [&](const Bytes& sent) {
+    const std::size_t before = got.events.size();
+    PollUntil(*source, got, [&] { return got.events.size() > before; });
+    ASSERT_EQ(got.events.back().kind, Kind::kConnected) << DescribeSourceEvent(got.events.back());
+    server.Accept();
+    if (!sent.empty()) server.Send(sent);
+    server.Hangup();
+    PollUntil(*source, got, [&] { return got.events.size() > before + 1; });
+    ASSERT_EQ(got.events.back().kind, Kind::kLost);
+    delays.push_back(static_cast<long>(got.events.back().retry_in.count()));
+  };
+  connection({});
+  connection({});
+  connection(testing::Kiss(testing::Beacon(1)));
+  connection({});
+  EXPECT_EQ(delays, (std::vector<long>{1, 2, 1, 2}));
+}
+
+#ifndef _WIN32
+
+// Windows' socket errors compare equal to no std::errc in MinGW's library: POSIX only.
+TEST(TcpSourceTest, RefusedConnectionsAreTriedAgainLater) {
+  LoopbackServer server;
+  const std::uint16_t port = server.Port();
+  server.StopListening();
+  auto source = MakeTcpSource({"127.0.0.1", port});
+  Polled got;
+  PollUntil(*source, got, [&] { return got.events.size() == 2; }, seconds(5));
+  ASSERT_EQ(got.Kinds(), (std::vector{Kind::kConnectFailed, Kind::kConnectFailed}));
+  EXPECT_EQ(got.events[0].error, std::errc::connection_refused);
+  EXPECT_EQ(got.events[0].retry_in, seconds(1));
+  EXPECT_EQ(got.events[1].retry_in, seconds(2));
+  EXPECT_EQ(DescribeSourceEvent(got.events[1]),
+            got.events[1].error.message() + "; trying again in 2 s");
+}
 
 TEST(SerialSourceTest, LineThatGoesAwayAndComesBack) {
   testing::TempDir dir;
   const fs::path device = dir / "tnc";
-  auto tnc = std::make_unique<PseudoTerminal>(device);
+  auto tnc = std::make_unique<testing::PseudoTerminal>(device);
   auto source = MakeSerialSource({device.string(), 9600});
   Receiver rx;
   Polled got;
@@ -320,7 +315,7 @@ TEST(SerialSourceTest, LineThatGoesAwayAndComesBack) {
   EXPECT_EQ(rx.decoder.RecordCount(), 1);
   EXPECT_EQ(rx.session_events, std::vector{LiveEvent::Kind::kFrameCut});
 
-  tnc = std::make_unique<PseudoTerminal>(device);
+  tnc = std::make_unique<testing::PseudoTerminal>(device);
   PollUntil(*source, got, [&] { return got.events.size() == 3; });
   ASSERT_EQ(got.events.back().kind, Kind::kConnected);
   tnc->Send(testing::Kiss(testing::Beacon(3)));
@@ -331,12 +326,50 @@ TEST(SerialSourceTest, LineThatGoesAwayAndComesBack) {
   EXPECT_EQ(ChannelValue(rx.decoder.Records(2), 0), 3);
 }
 
+// A TNC not plugged in yet: waited for by name, and opened once it is there.
 TEST(SerialSourceTest, MissingDeviceIsTriedAgain) {
-  auto source = MakeSerialSource({"/nonexistent/tnc", 9600});
+  testing::TempDir dir;
+  const fs::path device = dir / "tnc";
+  auto source = MakeSerialSource({device.string(), 9600});
   Polled got;
   PollUntil(*source, got, [&] { return !got.events.empty(); });
   ASSERT_EQ(got.Kinds(), std::vector{Kind::kConnectFailed});
   EXPECT_EQ(got.events[0].error, std::errc::no_such_file_or_directory);
+  EXPECT_EQ(DescribeSourceEvent(got.events[0]),
+            "waiting for the device " + device.string() + "; trying again in 1 s");
+  testing::PseudoTerminal tnc(device);
+  PollUntil(*source, got, [&] { return got.events.size() == 2; });
+  ASSERT_EQ(got.Kinds(), (std::vector{Kind::kConnectFailed, Kind::kConnected}));
+  EXPECT_EQ(DescribeSourceEvent(got.events[1]), "open");
+  const Bytes beacon = testing::Kiss(testing::Beacon(1));
+  tnc.Send(beacon);
+  PollUntil(*source, got, [&] { return got.bytes.size() == beacon.size(); });
+  EXPECT_EQ(got.bytes, beacon);
+}
+
+// A followed log that becomes a link to an endless device is not read: only a regular file
+// is followed, and a regular file under the name again is followed from its start.
+TEST(FollowedLogTest, LogThatBecomesALinkToADeviceIsNotRead) {
+  testing::TempDir dir;
+  const fs::path log = dir / "pass.kss";
+  const Bytes first = testing::Kiss(testing::Beacon(1));
+  testing::WriteFile(log, first);
+  auto source = MakeFollowedLog({log});
+  Polled got;
+  PollUntil(*source, got, [&] { return got.bytes.size() == first.size(); });
+  fs::create_symlink("/dev/zero", dir / "link");
+  fs::rename(dir / "link", log);
+  PollUntil(*source, got, [] { return false; }, milliseconds(1000));
+  EXPECT_EQ(got.bytes, first);
+  ASSERT_EQ(got.Kinds(), (std::vector{Kind::kConnected, Kind::kLogReplaced, Kind::kLogGone}));
+  EXPECT_EQ(DescribeSourceEvent(got.events[2]), "the log is no regular file; waiting for one");
+
+  const Bytes second = testing::Kiss(testing::Beacon(2));
+  testing::WriteFile(dir / "new.kss", second);
+  fs::rename(dir / "new.kss", log);
+  PollUntil(*source, got, [&] { return got.bytes.size() == first.size() + second.size(); });
+  EXPECT_EQ(got.bytes, testing::Join({first, second}));
+  EXPECT_EQ(got.events.back().kind, Kind::kConnected);
 }
 
 #endif

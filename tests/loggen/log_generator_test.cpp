@@ -209,5 +209,73 @@ TEST(LogGenerator, SummaryMatchesWhatAReaderSees) {
   }
 }
 
+// The text form read back as gen_packets reads it: the addresses before ':', then printable
+// bytes as themselves and <0xNN> for any other.
+struct MonitorFrame {
+  std::string addresses;
+  Bytes info;
+};
+
+MonitorFrame ReadMonitorLine(const std::string& line) {
+  MonitorFrame frame;
+  const std::size_t colon = line.find(':');
+  frame.addresses = line.substr(0, colon);
+  for (std::size_t i = colon + 1; i < line.size();) {
+    if (line.compare(i, 3, "<0x") == 0) {
+      frame.info.push_back(static_cast<std::uint8_t>(std::stoi(line.substr(i + 3, 2), nullptr, 16)));
+      i += 6;
+    } else {
+      frame.info.push_back(static_cast<std::uint8_t>(line[i]));
+      ++i;
+    }
+  }
+  return frame;
+}
+
+Bytes InfoOf(const Bytes& frame) { return Bytes(frame.begin() + 17, frame.end()); }
+
+TEST(LogGenerator, MonitorLineWritesAFrameAsGenPacketsReadsIt) {
+  Bytes frame = StationFrame("DL1ABC", 7, "hello");
+  frame.insert(frame.end(), {0x00, 0x7F, 0x0A, 0xC0, 0x7E});
+  EXPECT_EQ(MonitorLine(frame), "DL1ABC-7>APRS:hello<0x00><0x7f><0x0a><0xc0>~\n");
+  EXPECT_EQ(MonitorLine(StationFrame("N0CALL", 12, "x")), "N0CALL-12>APRS:x\n");
+}
+
+// gen_packets misreads the escape after a '<' and cuts a long line: such a frame has no line.
+TEST(LogGenerator, MonitorLineRefusesWhatGenPacketsCannotRead) {
+  EXPECT_EQ(MonitorLine(StationFrame("DL1ABC", 0, "a<b")), "");
+  // Bytes written as six characters each: a line of 390 characters still fits, 396 do not.
+  EXPECT_NE(MonitorLine(StationFrame("DL1ABC", 0, std::string(63, '\x01'))), "");
+  EXPECT_EQ(MonitorLine(StationFrame("DL1ABC", 0, std::string(64, '\x01'))), "");
+}
+
+TEST(LogGenerator, MonitorTextHoldsThePassBeaconsByteForByte) {
+  PassOptions options;
+  options.beacons = 300;
+  options.seed = 7;
+  options.drop_every = 10;
+  std::ostringstream out;
+  const MonitorTextSummary summary = WriteMonitorText(options, out);
+  EXPECT_EQ(summary.beacons_written + summary.beacons_left_out, 270);
+  EXPECT_GT(summary.beacons_written, 230);
+
+  std::istringstream lines(out.str());
+  std::int64_t slot = 1;
+  std::int64_t read = 0;
+  for (std::string line; std::getline(lines, line); ++read, ++slot) {
+    ASSERT_LE(line.size(), 390u);
+    const MonitorFrame frame = ReadMonitorLine(line);
+    EXPECT_EQ(frame.addresses, "ORIBI2>CQ");
+    // The beacons left out are skipped: the next one written is a later beacon of the pass.
+    while (slot < options.beacons &&
+           (slot % options.drop_every == 0 ||
+            frame.info != InfoOf(BeaconFrame(PlausibleBeacon(options.seed, slot))))) {
+      ++slot;
+    }
+    ASSERT_LT(slot, options.beacons) << "line " << read << " is no beacon of the pass";
+  }
+  EXPECT_EQ(read, summary.beacons_written);
+}
+
 }  // namespace
 }  // namespace oribi2::loggen

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/frames.h"
 
+#include "decoding/acceptance.h"
 #include "loggen/log_generator.h"
 #include "support/test_support.h"
 
@@ -56,6 +57,12 @@ void PutU32(FrameBytes& frame, int position, std::uint32_t value) {
     frame[static_cast<std::size_t>(position - 1 + k)] =
         static_cast<std::uint8_t>(value >> (24 - 8 * k));
   }
+}
+
+Bytes StampFrame(std::uint64_t millis) {
+  Bytes f{kTimestampCommand};
+  for (int k = 7; k >= 0; --k) f.push_back(static_cast<std::uint8_t>(millis >> (8 * k)));
+  return f;
 }
 
 }  // namespace oribi2::testing

@@ -23,6 +23,9 @@ Bytes Join(std::initializer_list<Bytes> parts);
 // A beacon of the spacecraft, told apart from others by its channel 0 counter; every other
 // field is 0.
 Bytes Beacon(std::uint32_t tickcount_hi);
+// The command-9 frame a ground station writes before a frame: the reception time in
+// milliseconds since 1970, big-endian.
+Bytes StampFrame(std::uint64_t millis);
 // A frame of another station carrying `info`.
 Bytes StationFrame(std::string_view info = "hello");
 

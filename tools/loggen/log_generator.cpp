@@ -5,6 +5,7 @@
 #include <array>
 #include <ostream>
 #include <random>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -529,6 +530,67 @@ PassSummary WritePass(const PassOptions& options, std::ostream& out) {
               static_cast<std::streamsize>(chunk.size()));
   };
   return BuildPass(options, sink);
+}
+
+namespace {
+
+// The longest line gen_packets reads back whole, with a margin: it cuts one of 400 characters.
+constexpr std::size_t kMonitorLineLimit = 390;
+constexpr std::size_t kAddressSize = 7;
+constexpr std::size_t kInfoStart = 1 + 2 * kAddressSize + 2;  // command, addresses, control, PID
+
+std::string CallOf(std::span<const std::uint8_t> address) {
+  std::string call;
+  for (std::size_t i = 0; i < 6; ++i) {
+    const char c = static_cast<char>(address[i] >> 1);
+    if (c != ' ') call += c;
+  }
+  const int ssid = (address[6] >> 1) & 0x0F;
+  if (ssid != 0) {
+    call += '-';
+    if (ssid >= 10) call += '1';
+    call += static_cast<char>('0' + ssid % 10);
+  }
+  return call;
+}
+
+}  // namespace
+
+std::string MonitorLine(std::span<const std::uint8_t> frame) {
+  if (frame.size() < kInfoStart) return "";
+  std::string info;
+  for (const std::uint8_t b : frame.subspan(kInfoStart)) {
+    if (b == '<') return "";
+    if (b >= 0x20 && b < 0x7F) {
+      info += static_cast<char>(b);
+    } else {
+      constexpr std::string_view kHex = "0123456789abcdef";
+      info += "<0x";
+      info += kHex[b >> 4];
+      info += kHex[b & 0x0F];
+      info += '>';
+    }
+  }
+  std::string line = CallOf(frame.subspan(1 + kAddressSize, kAddressSize)) + '>' +
+                     CallOf(frame.subspan(1, kAddressSize)) + ':' + info;
+  if (line.size() > kMonitorLineLimit) return "";
+  return line + '\n';
+}
+
+MonitorTextSummary WriteMonitorText(const PassOptions& options, std::ostream& out) {
+  MonitorTextSummary summary;
+  const PassProfile profile = MakePassProfile(options.seed, options.interval_ms);
+  for (std::int64_t slot = 0; slot < options.beacons; ++slot) {
+    if (options.drop_every > 0 && slot % options.drop_every == 0) continue;
+    const std::string line = MonitorLine(BeaconFrame(PlausibleBeacon(profile, slot)));
+    if (line.empty()) {
+      ++summary.beacons_left_out;
+      continue;
+    }
+    out << line;
+    ++summary.beacons_written;
+  }
+  return summary;
 }
 
 }  // namespace oribi2::loggen

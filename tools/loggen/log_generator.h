@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -129,6 +130,24 @@ std::vector<std::uint8_t> GeneratePass(const PassOptions& options, PassSummary* 
 
 // Same bytes as GeneratePass, written in chunks so passes of any size fit.
 PassSummary WritePass(const PassOptions& options, std::ostream& out);
+
+// The text form that direwolf's gen_packets turns into audio: one frame a line in monitor form,
+// `SOURCE>DESTINATION:` and the information field, its printable bytes as themselves and the
+// others as <0xNN>. gen_packets cuts a line near 400 characters and misreads the escape that
+// follows a '<' byte, so a frame that would need either has no line: MonitorLine is then empty.
+std::string MonitorLine(std::span<const std::uint8_t> frame);
+
+struct MonitorTextSummary {
+  std::int64_t beacons_written = 0;
+  std::int64_t beacons_left_out = 0;  // lines gen_packets could not read back
+
+  friend bool operator==(const MonitorTextSummary&, const MonitorTextSummary&) = default;
+};
+
+// The pass's beacons (count, seed, interval and drop_every as for WritePass) in that text form,
+// those without a line left out and counted. Reception stamps, other stations and damaged
+// framing belong to a ground station's log, not to the air: they are not written.
+MonitorTextSummary WriteMonitorText(const PassOptions& options, std::ostream& out);
 
 }  // namespace oribi2::loggen
 

@@ -17,7 +17,7 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: oribi2-loggen [--beacons N] [--seed S] [--other-stations] [--timestamps]\n"
     "                     [--awkward] [--start-ms MS] [--interval-ms MS] [--drop-every N]\n"
-    "                     [--every-raw-value]\n"
+    "                     [--every-raw-value | --gen-packets]\n"
     "                     --out FILE\n"
     "  --beacons N       spacecraft beacons in the pass (default 300)\n"
     "  --seed S          32-bit seed; the same seed gives the same file (default 1)\n"
@@ -31,6 +31,9 @@ constexpr std::string_view kUsage =
     "  --every-raw-value instead of a pass: 65536 beacons, beacon i with every 16-bit\n"
     "                    field, and every 32-bit one, holding the raw value i, each after a\n"
     "                    reception time (--start-ms, --interval-ms)\n"
+    "  --gen-packets     instead of a log: the pass's beacons as the text that\n"
+    "                    direwolf's gen_packets turns into audio, a frame a line; a\n"
+    "                    beacon whose line gen_packets cannot read is left out, counted\n"
     "  --out FILE        file to write\n";
 
 template <typename T>
@@ -94,6 +97,7 @@ int main(int argc, char** argv) {
   oribi2::loggen::PassOptions options;
   std::string out_path;
   bool every_raw_value = false;
+  bool gen_packets_text = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -114,6 +118,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--every-raw-value") {
       every_raw_value = true;
+      continue;
+    }
+    if (arg == "--gen-packets") {
+      gen_packets_text = true;
       continue;
     }
     if (i + 1 >= argc) return Usage(std::string(arg) + " needs a value");
@@ -148,11 +156,29 @@ int main(int argc, char** argv) {
     if (!ok) return Usage("bad value for " + std::string(arg) + ": " + std::string(value));
   }
   if (out_path.empty()) return Usage("--out FILE is required");
+  // The air carries beacons alone: stamps, other stations and damaged framing are a log's.
+  if (gen_packets_text &&
+      (every_raw_value || options.timestamps || options.other_stations || options.awkward)) {
+    return Usage(
+        "--gen-packets takes no --every-raw-value, --timestamps, --other-stations or "
+        "--awkward");
+  }
 
   std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
   if (!out) {
     std::cerr << "oribi2-loggen: cannot open " << out_path << "\n";
     return 1;
+  }
+  if (gen_packets_text) {
+    const oribi2::loggen::MonitorTextSummary s = oribi2::loggen::WriteMonitorText(options, out);
+    out.close();
+    if (!out) {
+      std::cerr << "oribi2-loggen: error writing " << out_path << "\n";
+      return 1;
+    }
+    std::cout << out_path << ": " << ToString(s.beacons_written) << " beacons, "
+              << ToString(s.beacons_left_out) << " left out (gen_packets could not read them)\n";
+    return 0;
   }
   const oribi2::loggen::PassSummary s = every_raw_value ? WriteEveryRawValue(options, out)
                                                         : oribi2::loggen::WritePass(options, out);

@@ -643,10 +643,17 @@ QString ChannelChart::HoverText(const QPoint& view_pos) const {
   if (RowCount() == 0 || !chart()->plotArea().contains(chart_pos)) return toolTip();
   const std::int64_t record = RecordAt(view_pos);
   if (record < 1) return toolTip();
-  QString text = QStringLiteral("record %1: %2").arg(record).arg(Data(record));
+  // A value is read with its unit, as the panel shows it beside the value.
+  const auto with_unit = [](QString value, const QString& unit) {
+    if (!unit.trimmed().isEmpty()) value += QLatin1Char(' ') + unit.trimmed();
+    return value;
+  };
+  QString text = QStringLiteral("record %1: ").arg(record) + with_unit(Data(record), unit_);
   if (HasSecond()) {
     text += QLatin1Char('\n') + second_caption_.trimmed() + QStringLiteral(": ") +
-            QString::fromStdString(GeneralNumberText(model_.SecondValue(record), separator_));
+            with_unit(QString::fromStdString(
+                          GeneralNumberText(model_.SecondValue(record), separator_)),
+                      second_unit_);
   }
   const std::vector<RecordTime>& times = model_.Times();
   if (static_cast<std::size_t>(record) <= times.size()) {

@@ -20,10 +20,7 @@ QString Latin1(std::string_view text) {
 
 ChartFeed::ChartFeed(BatchModel& model, ChannelChart& chart, ChartViewMenu& view_menu)
     : QObject(&chart), model_(model), chart_(chart), view_menu_(view_menu) {
-  connect(&model_, &BatchModel::ChartChannelChanged, this, [this](int ch) {
-    chart_.SetCaption(Latin1(Channel(ch).label), Latin1(Channel(ch).unit));
-    ChartChannel(ch);
-  });
+  connect(&model_, &BatchModel::ChartChannelChanged, this, &ChartFeed::ChartChannel);
   connect(&model_, &BatchModel::ChartBehind, this, &ChartFeed::Extend);
   connect(&model_, &BatchModel::LimitsChanged, this,
           [this] { chart_.ShowLimits(model_.ActiveLimits(), charted_); });
@@ -31,6 +28,8 @@ ChartFeed::ChartFeed(BatchModel& model, ChannelChart& chart, ChartViewMenu& view
 
 void ChartFeed::ChartChannel(int ch) {
   charted_ = ch;
+  // The caption and unit go with the values: pictures and the hover name what is charted.
+  chart_.SetCaption(Latin1(Channel(ch).label), Latin1(Channel(ch).unit));
   chart_.SetTimes(RecordTimes(model_.Store()));
   chart_.SetRows(ChannelHistory(model_.Store(), ch));
   view_menu_.Refill();

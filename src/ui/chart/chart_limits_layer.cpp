@@ -2,9 +2,10 @@
 #include "ui/chart/chart_limits_layer.h"
 
 #include <QChart>
+#include <QGraphicsItem>
 #include <QLineSeries>
+#include <QPainter>
 #include <QPen>
-#include <QScatterSeries>
 #include <QValueAxis>
 #include <vector>
 
@@ -27,6 +28,59 @@ std::size_t LineIndex(LimitJudgement band) {
 
 }  // namespace
 
+// The marks of the points outside the limits, drawn in the plot over the chart's lines and
+// their point dots: a hollow triangle in a yellow band, a filled diamond beyond a red limit.
+class LimitMarksItem : public QGraphicsItem {
+ public:
+  LimitMarksItem(const LineLayer& line, QGraphicsItem* parent)
+      : QGraphicsItem(parent), line_(line) {
+    // Above both lines (500, 501), below the edge marks and the statistics (1000).
+    setZValue(700);
+  }
+
+  void Set(std::vector<PlotPoint> yellow, std::vector<PlotPoint> red) {
+    prepareGeometryChange();
+    yellow_ = std::move(yellow);
+    red_ = std::move(red);
+    update();
+  }
+  const std::vector<PlotPoint>& Points(LimitLevel level) const {
+    return level == LimitLevel::kRed ? red_ : yellow_;
+  }
+
+  QRectF boundingRect() const override {
+    const double m = kMarkSize;
+    return line_.boundingRect().adjusted(-m, -m, m, m);
+  }
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setClipRect(line_.boundingRect().adjusted(-kMarkSize, -kMarkSize, kMarkSize,
+                                                       kMarkSize));
+    const double h = kMarkSize / 2;
+    painter->setPen(QPen(kYellowLimit, 1.5));
+    painter->setBrush(Qt::white);
+    for (const PlotPoint& p : yellow_) {
+      const QPointF c = line_.Map(p);
+      const QPointF triangle[] = {{c.x(), c.y() - h}, {c.x() + h, c.y() + h},
+                                  {c.x() - h, c.y() + h}};
+      painter->drawPolygon(triangle, 3);
+    }
+    painter->setPen(QPen(kRedLimit, 1.0));
+    painter->setBrush(kRedLimit);
+    for (const PlotPoint& p : red_) {
+      const QPointF c = line_.Map(p);
+      const QPointF diamond[] = {{c.x(), c.y() - h}, {c.x() + h, c.y()}, {c.x(), c.y() + h},
+                                 {c.x() - h, c.y()}};
+      painter->drawPolygon(diamond, 4);
+    }
+  }
+
+ private:
+  const LineLayer& line_;
+  std::vector<PlotPoint> yellow_;
+  std::vector<PlotPoint> red_;
+};
+
 ChartLimitsLayer::ChartLimitsLayer(ChannelChart& chart) : chart_(chart) {
   QChart* c = chart_.chart();
   QAbstractAxis* axis_y = c->axes(Qt::Vertical, chart_.Series()).value(0);
@@ -45,18 +99,7 @@ ChartLimitsLayer::ChartLimitsLayer(ChannelChart& chart) : chart_(chart) {
     attach(line);
     lines_[i] = line;
   }
-  yellow_marks_ = new QScatterSeries(this);
-  yellow_marks_->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
-  yellow_marks_->setMarkerSize(kMarkSize);
-  yellow_marks_->setPen(QPen(kYellowLimit, 1.5));
-  yellow_marks_->setBrush(Qt::white);
-  attach(yellow_marks_);
-  red_marks_ = new QScatterSeries(this);
-  red_marks_->setMarkerShape(QScatterSeries::MarkerShapeRotatedRectangle);
-  red_marks_->setMarkerSize(kMarkSize);
-  red_marks_->setPen(QPen(kRedLimit, 1.0));
-  red_marks_->setBrush(kRedLimit);
-  attach(red_marks_);
+  marks_ = new LimitMarksItem(*chart_.FirstLayer(), c);
   FollowAxis();
 
   // The chart draws its line again whenever its range, width, axis or data change.
@@ -68,8 +111,6 @@ void ChartLimitsLayer::FollowAxis() {
       qobject_cast<QValueAxis*>(chart_.chart()->axes(Qt::Horizontal, chart_.Series()).value(0));
   if (axis == axis_x_) return;
   std::vector<QXYSeries*> own(lines_.begin(), lines_.end());
-  own.push_back(yellow_marks_);
-  own.push_back(red_marks_);
   for (QXYSeries* series : own) {
     for (QAbstractAxis* attached : series->attachedAxes()) {
       if (attached->orientation() == Qt::Horizontal) series->detachAxis(attached);
@@ -89,8 +130,7 @@ ChartLimitsLayer::~ChartLimitsLayer() {
   // The chart owns the series it draws: they leave it with the layer.
   QChart* c = chart_.chart();
   for (QLineSeries* line : lines_) c->removeSeries(line);
-  c->removeSeries(yellow_marks_);
-  c->removeSeries(red_marks_);
+  delete marks_;
 }
 
 void ChartLimitsLayer::Show(const Limits* limits, int ch) {
@@ -102,8 +142,12 @@ void ChartLimitsLayer::Show(const Limits* limits, int ch) {
 QLineSeries* ChartLimitsLayer::Line(LimitJudgement band) const { return lines_[LineIndex(band)]; }
 
 QList<QPointF> ChartLimitsLayer::MarkedPoints(LimitLevel level) const {
-  return (level == LimitLevel::kRed ? red_marks_ : yellow_marks_)->points();
+  QList<QPointF> points;
+  for (const PlotPoint& p : marks_->Points(level)) points.append(QPointF(p.x, p.y));
+  return points;
 }
+
+double ChartLimitsLayer::MarksZValue() const { return marks_->zValue(); }
 
 void ChartLimitsLayer::PlaceLines() {
   const double low = axis_x_ != nullptr ? axis_x_->min() : 0;
@@ -117,17 +161,12 @@ void ChartLimitsLayer::PlaceLines() {
 }
 
 void ChartLimitsLayer::MarkPoints() {
-  QList<QPointF> yellow;
-  QList<QPointF> red;
-  if (limits_ != nullptr) {
-    const LimitMarks marks = MarkLimits(chart_.FirstLayer()->Runs(), *limits_, ch_);
-    for (const PlotPoint& p : marks.yellow) yellow.append(QPointF(p.x, p.y));
-    for (const PlotPoint& p : marks.red) red.append(QPointF(p.x, p.y));
+  if (limits_ == nullptr) {
+    marks_->Set({}, {});
+    return;
   }
-  yellow_marks_->replace(yellow);
-  red_marks_->replace(red);
-  yellow_marks_->setVisible(!yellow.isEmpty());
-  red_marks_->setVisible(!red.isEmpty());
+  LimitMarks marks = MarkLimits(chart_.FirstLayer()->Runs(), *limits_, ch_);
+  marks_->Set(std::move(marks.yellow), std::move(marks.red));
 }
 
 }  // namespace oribi2::ui

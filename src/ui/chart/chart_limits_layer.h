@@ -9,12 +9,12 @@
 #include "limits/limits.h"
 
 class QLineSeries;
-class QScatterSeries;
 class QValueAxis;
 
 namespace oribi2::ui {
 
 class ChannelChart;
+class LimitMarksItem;
 
 // Draws the charted channel's limits over the chart: each limit as a horizontal line (yellow
 // ones dashed, red ones solid and wider) and every point drawn outside the limits marked (a
@@ -22,7 +22,7 @@ class ChannelChart;
 // pattern tell the bands apart without their colours. It marks the points the chart draws, on
 // the record axis or the time axis, and the chart keeps each pixel column's lowest and highest
 // value however many records share it: every column holding a value outside the limits shows
-// one marked.
+// one marked. The marks are drawn above the line and its point dots, whatever the zoom.
 class ChartLimitsLayer : public QObject {
   Q_OBJECT
 
@@ -38,6 +38,8 @@ class ChartLimitsLayer : public QObject {
   QLineSeries* Line(LimitJudgement band) const;
   // The marked points of a band level (kYellow or kRed).
   QList<QPointF> MarkedPoints(LimitLevel level) const;
+  // Where the marks are drawn among the chart's items: above the lines' points.
+  double MarksZValue() const;
 
  private:
   // Everything again, on whichever horizontal axis the chart shows now.
@@ -52,8 +54,7 @@ class ChartLimitsLayer : public QObject {
   int ch_ = 0;
   // red_low, yellow_low, yellow_high, red_high, as the limits file orders them.
   std::array<QLineSeries*, 4> lines_{};
-  QScatterSeries* yellow_marks_ = nullptr;
-  QScatterSeries* red_marks_ = nullptr;
+  LimitMarksItem* marks_ = nullptr;
 };
 
 }  // namespace oribi2::ui

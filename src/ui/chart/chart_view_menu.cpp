@@ -7,9 +7,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <algorithm>
+#include <vector>
 
 #include "decoding/channel_table.h"
 #include "ui/chart/channel_chart.h"
+#include "ui/common/access_keys.h"
+#include "ui/common/window_layout.h"
 
 namespace oribi2::ui {
 
@@ -44,13 +48,39 @@ ChartViewMenu::ChartViewMenu(QMenu& menu, ChannelChart& chart, const BatchModel&
 
   second_menu_ = menu.addMenu(QStringLiteral("&Second Channel"));
   second_menu_->setObjectName(QStringLiteral("SecondChannelMenu"));
-  for (int ch = 0; ch < kChannelCount; ++ch) {
-    QString caption = Latin1(Channel(ch).label).trimmed();
-    const QString unit = Latin1(Channel(ch).unit).trimmed();
-    if (!unit.isEmpty()) caption += QStringLiteral(" (") + unit + QLatin1Char(')');
-    QAction* action = second_menu_->addAction(caption);
-    action->setObjectName(QStringLiteral("SecondChannel(%1)").arg(ch));
-    connect(action, &QAction::triggered, this, [this, ch] { SetSecondChannel(ch); });
+  // The channels by the panel's group boxes, in the panel's order: short lists, each entry with
+  // an access key of its own.
+  QStringList group_captions;
+  for (const ChannelGroupPlacement& group : kChannelGroups) {
+    group_captions.append(QString::fromLatin1(group.caption));
+  }
+  group_captions = WithAccessKeys(group_captions);
+  for (std::size_t g = 0; g < kChannelGroups.size(); ++g) {
+    QMenu* group_menu = second_menu_->addMenu(group_captions[static_cast<qsizetype>(g)]);
+    group_menu->setObjectName(QStringLiteral("SecondChannel") +
+                              QString::fromLatin1(kChannelGroups[g].object_name));
+    std::vector<ChannelRowPlacement> rows;
+    for (const ChannelRowPlacement& row : kChannelRows) {
+      if (row.group == kChannelGroups[g].group) rows.push_back(row);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+      return a.top_twips != b.top_twips ? a.top_twips < b.top_twips
+                                        : a.shift_twips < b.shift_twips;
+    });
+    QStringList captions;
+    for (const ChannelRowPlacement& row : rows) {
+      QString caption = Latin1(Channel(row.ch).label).trimmed();
+      const QString unit = Latin1(Channel(row.ch).unit).trimmed();
+      if (!unit.isEmpty()) caption += QStringLiteral(" (") + unit + QLatin1Char(')');
+      captions.append(caption);
+    }
+    captions = WithAccessKeys(captions);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const int ch = rows[i].ch;
+      QAction* action = group_menu->addAction(captions[static_cast<qsizetype>(i)]);
+      action->setObjectName(QStringLiteral("SecondChannel(%1)").arg(ch));
+      connect(action, &QAction::triggered, this, [this, ch] { SetSecondChannel(ch); });
+    }
   }
   remove_second_action_ = menu.addAction(QStringLiteral("&Remove Second Channel"));
   remove_second_action_->setObjectName(QStringLiteral("RemoveSecondChannelAction"));

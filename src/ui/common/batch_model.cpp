@@ -40,9 +40,19 @@ void BatchModel::SetLimits(std::optional<Limits> limits) {
   emit LimitsChanged();
 }
 
-void BatchModel::ShowStatus(const QString& text, const QString& details) {
+void BatchModel::ShowStatus(const StatusMessage& text, const QString& details) {
+  ShowProgress(text.text, details);
+  AddMessage(text);
+}
+
+void BatchModel::ShowProgress(const QString& text, const QString& details) {
   status_ = text;
   emit StatusChanged(text, details);
+}
+
+void BatchModel::AddMessage(const StatusMessage& text) {
+  messages_.push_back({QDateTime::currentDateTime(), text.text, text.kind});
+  emit MessageAdded(messages_.back());
 }
 
 void BatchModel::ShowLimitsSummary(const QString& summary) { emit LimitsSummaryChanged(summary); }

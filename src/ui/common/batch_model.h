@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "batch/log_decoder.h"
 #include "decoding/channel_table.h"
 #include "limits/limits.h"
+#include "ui/common/messages.h"
 
 namespace oribi2::ui {
 
@@ -18,9 +20,9 @@ namespace oribi2::ui {
 inline constexpr int kRunEndChartChannel = channel::kBatteryVoltage;
 
 // The batch as the window shows it: the record on show and the range the scroll bar offers, the
-// charted channel, the limits in use, the status line, the logs the outputs are named after and
-// what the program is busy with. The window's features (panel, chart, open, live, limits) edit
-// it and follow its signals; they never hold each other.
+// charted channel, the limits in use, the status line and every message of the session, the logs
+// the outputs are named after and what the program is busy with. The window's features (panel,
+// chart, open, live, limits) edit it and follow its signals; they never hold each other.
 class BatchModel : public QObject {
   Q_OBJECT
 
@@ -62,9 +64,17 @@ class BatchModel : public QObject {
   const Limits* ActiveLimits() const { return limits_ ? &*limits_ : nullptr; }
   void SetLimits(std::optional<Limits> limits);
 
-  // The status line; `details` is its tooltip until its text changes.
-  void ShowStatus(const QString& text, const QString& details = {});
+  // The status line; `details` is its tooltip until its text changes. The text is kept whole in
+  // the messages, with its time.
+  void ShowStatus(const StatusMessage& text, const QString& details = {});
+  // A status that stands for a state and changes often (a live session's countdown): shown, not
+  // kept in the messages.
+  void ShowProgress(const QString& text, const QString& details = {});
   const QString& StatusText() const { return status_; }
+  // An event kept in the messages without taking the status line (a live session's events).
+  void AddMessage(const StatusMessage& text);
+  // Every message of the session, oldest first.
+  const std::vector<Message>& Messages() const { return messages_; }
   // The status line's standing tooltip: the batch against its limits. Empty: none.
   void ShowLimitsSummary(const QString& summary);
 
@@ -99,6 +109,7 @@ class BatchModel : public QObject {
   void ChartBehind();
   void LimitsChanged();
   void StatusChanged(const QString& text, const QString& details);
+  void MessageAdded(const oribi2::ui::Message& message);
   void LimitsSummaryChanged(const QString& summary);
   void BusyChanged(BatchModel::Activity activity);
   void BatchStarted();
@@ -116,6 +127,7 @@ class BatchModel : public QObject {
   int chart_channel_ = kRunEndChartChannel;
   std::optional<Limits> limits_;
   QString status_;
+  std::vector<Message> messages_;
   QString current_file_;
   QStringList queue_;
   Activity activity_ = Activity::kIdle;

@@ -13,6 +13,20 @@ namespace {
 constexpr double kShrinkStepPoints = 0.25;
 }  // namespace
 
+QString ElideKeepingReason(const QString& whole, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(whole) <= width) return whole;
+  const qsizetype colon = whole.indexOf(QStringLiteral(": "));
+  if (colon > 0) {
+    const QString subject = whole.left(colon + 2);
+    // A subject that leaves less than half the room would crowd the reason out.
+    const int rest = width - metrics.horizontalAdvance(subject);
+    if (rest > width / 2) {
+      return subject + metrics.elidedText(whole.mid(colon + 2), Qt::ElideLeft, rest);
+    }
+  }
+  return metrics.elidedText(whole, Qt::ElideLeft, width);
+}
+
 QRect FittedLineEdit::TextArea(const QStyleOptionFrame& option) const {
   return style()
       ->subElementRect(QStyle::SE_LineEditContents, &option, this)
@@ -72,9 +86,14 @@ void FittedLineEdit::Refit() {
   }
   QString elided;
   if (!FitsWhole(whole, font)) {
-    const Qt::TextElideMode mode =
-        overflow_ == Overflow::kElideMiddle ? Qt::ElideMiddle : Qt::ElideRight;
-    elided = QFontMetrics(font).elidedText(whole, mode, LineWidth() - 1);
+    const QFontMetrics metrics(font);
+    if (overflow_ == Overflow::kKeepReason) {
+      elided = ElideKeepingReason(whole, metrics, LineWidth() - 1);
+    } else {
+      elided = metrics.elidedText(
+          whole, overflow_ == Overflow::kElideMiddle ? Qt::ElideMiddle : Qt::ElideRight,
+          LineWidth() - 1);
+    }
     if (elided.isEmpty()) elided = QStringLiteral("\u2026");
   }
   if (this->font() != font) setFont(font);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
@@ -23,8 +24,11 @@ class FittedLineEdit : public QLineEdit {
   enum class Overflow {
     // Smaller sizes of the font down to kFloorPoints, then the start and "…": values.
     kShrinkThenElideEnd,
-    // The start and the end with "…" between them, at the box's font: paths and messages.
+    // The start and the end with "…" between them, at the box's font: paths.
     kElideMiddle,
+    // What the text is about (up to its first ": ") and its end, where the reason stands, with
+    // "…" for what lies between them: messages.
+    kKeepReason,
   };
 
   FittedLineEdit(Overflow overflow, const QFont& font, QWidget* parent = nullptr);
@@ -68,6 +72,10 @@ class FittedLineEdit : public QLineEdit {
   QString details_;
   QString standing_details_;
 };
+
+// `whole` shortened to `width` pixels at `metrics` keeping its subject and its reason, as
+// FittedLineEdit::Overflow::kKeepReason draws it.
+QString ElideKeepingReason(const QString& whole, const QFontMetrics& metrics, int width);
 
 // A label whose text, when wider than the label, is drawn with its middle replaced by "…"
 // rather than cut at an edge; the tooltip then holds the whole text.

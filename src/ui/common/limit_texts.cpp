@@ -6,6 +6,7 @@
 
 #include "decoding/channel_table.h"
 #include "decoding/channel_values.h"
+#include "exports/display_text.h"
 #include "exports/number_text.h"
 #include "ui/common/qt_paths.h"
 
@@ -62,8 +63,10 @@ QString RedLimitText(const Limits& limits, const TelemetryRecord& record, std::i
     const double value = ChannelValue(record, ch);
     const LimitJudgement judged = limits.Judge(ch, value);
     if (judged.level != LimitLevel::kRed) continue;
+    // The value as the panel shows it; the limit as the file gives it.
     beyond.append(QStringLiteral("%1 %2%3 (%4 %5)")
-                      .arg(TrimmedLabel(ch), Number(value, separator), Unit(ch),
+                      .arg(TrimmedLabel(ch), ToQString(DisplayText(ch, value, separator)),
+                           Unit(ch),
                            Words(BandName(judged)),
                            Number(*limits.Crossed(ch, judged), separator)));
   }

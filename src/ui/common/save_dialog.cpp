@@ -8,10 +8,11 @@
 
 namespace oribi2::ui {
 
-QString WriteResultText(const WriteResult& result) {
-  return result.ok() ? ShownName(result.path) + QStringLiteral(" written")
-                     : ShownName(result.path) + QStringLiteral(": not written: ") +
-                           ToQString(result.error.message());
+StatusMessage WriteResultText(const WriteResult& result) {
+  if (result.ok()) return ShownName(result.path) + QStringLiteral(" written");
+  return {ShownName(result.path) + QStringLiteral(": not written: ") +
+              ToQString(result.error.message()),
+          MessageKind::kFailure};
 }
 
 QString QtSaveDialog::ChooseSavePath(const SaveQuestion& question) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "exports/write_result.h"
+#include "ui/common/messages.h"
 
 class QWidget;
 
@@ -55,7 +56,7 @@ class QtSaveDialog : public SaveDialog {
 };
 
 // What the status line says of a file written or not: "<path> written" or
-// "<path>: not written: <reason>".
-QString WriteResultText(const WriteResult& result);
+// "<path>: not written: <reason>", a failure.
+StatusMessage WriteResultText(const WriteResult& result);
 
 }  // namespace oribi2::ui

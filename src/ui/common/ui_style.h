@@ -22,6 +22,8 @@ constexpr QRect Px(const QRect& twips) {
 
 inline const QColor kCaptionGrey(128, 128, 128);
 inline const QColor kValueWhite(255, 255, 255);
+// The values' text, fixed with the boxes' fixed white and yellow.
+inline const QColor kValueText(0, 0, 0);
 inline const QColor kHighlightYellow(255, 255, 192);
 inline const QColor kAboutGrey(224, 224, 224);
 inline const QColor kAddressBlue(0, 0, 255);

@@ -56,7 +56,7 @@ bool LimitsMonitor::LoadFile(const QString& path) {
   const LimitsFile read = ReadLimitsFile(ToPath(path));
   if (!read.ok()) {
     const QString problem = ToQString(LimitsProblemText(*read.problem));
-    model_.ShowStatus(QStringLiteral("Limits not loaded: ") + problem,
+    model_.ShowStatus({QStringLiteral("Limits not loaded: ") + problem, MessageKind::kFailure},
                       Active() != nullptr
                            ? QStringLiteral("The limits of %1 stay in use.").arg(ShownName(file_))
                            : QString());

@@ -39,6 +39,8 @@ QPushButton* BrowseButton(QWidget* parent, const char* name) {
 
 }  // namespace
 
+QString RememberedCaptureFolder() { return QSettings().value(kFolderKey).toString(); }
+
 LiveDialog::LiveDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("LiveDialog"));
   setWindowTitle(QStringLiteral("Receive Live"));
@@ -190,6 +192,9 @@ QString LiveDialog::Problem() const {
     if (QFileInfo(ToQString(follow->log)).isDir()) {
       return ShownName(ToQString(follow->log)) + QStringLiteral(": a folder, not a log.");
     }
+  }
+  if (const std::string problem = LiveSourceProblem(choice.source); !problem.empty()) {
+    return ToQString(problem) + QLatin1Char('.');
   }
   if (IsCaptured(choice.source)) {
     if (choice.capture_folder.isEmpty()) {

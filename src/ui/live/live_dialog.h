@@ -22,6 +22,9 @@ struct LiveChoice {
   QString capture_folder;
 };
 
+// The capture folder the last live session was accepted with; empty when none is remembered.
+QString RememberedCaptureFolder();
+
 // The question before a live session; tests put a fake in its place.
 class LiveQuestion {
  public:

@@ -15,6 +15,10 @@ namespace oribi2::ui {
 
 namespace {
 
+QString RescueText(const std::filesystem::path& rescue, std::int64_t bytes) {
+  return QString::fromStdString(RescueMessage(rescue, bytes));
+}
+
 QString Clock() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); }
 
 // "4 s", "2 min 5 s", "1 h 3 min".
@@ -68,6 +72,11 @@ void LiveReceiver::Start(const LiveChoice& choice) {
         "A table is being written: Receive Live is not available until it is written"));
     return;
   }
+  // A line or a file that can never serve is refused before anything changes.
+  if (const std::string problem = LiveSourceProblem(choice.source); !problem.empty()) {
+    model_.ShowStatus(ToQString(problem));
+    return;
+  }
   LiveSession::Options options;
   options.source_name = SourceName(choice.source);
   if (IsCaptured(choice.source)) {
@@ -97,14 +106,14 @@ void LiveReceiver::Start(const LiveChoice& choice) {
   beacon_line_ = -1;
 
   title_ = SourceTitle(choice.source);
-  state_ = std::holds_alternative<TcpAddress>(choice.source)      ? QStringLiteral("connecting")
-           : std::holds_alternative<SerialLine>(choice.source) ? QStringLiteral("opening")
-                                                               : QStringLiteral("waiting for the log");
+  state_ = ToQString(StartingState(choice.source));
   details_.clear();
-  details_.append(
-      QStringLiteral("%1 receiving from %2").arg(Clock(), title_) +
-      (IsCaptured(choice.source) ? QStringLiteral(", capturing to ") : QStringLiteral(", "))
-      + ShownName(records_file_));
+  const QString started =
+      QStringLiteral("receiving from %1").arg(title_) +
+      (IsCaptured(choice.source) ? QStringLiteral(", capturing to ") : QStringLiteral(", ")) +
+      ShownName(records_file_);
+  details_.append(Clock() + QLatin1Char(' ') + started);
+  model_.AddMessage(started);
   link_ = MakeLink(choice.source);
   connect(link_.get(), &LiveLink::BytesArrived, this, &LiveReceiver::OnBytes);
   connect(link_.get(), &LiveLink::StateChanged, this, &LiveReceiver::OnState);
@@ -156,7 +165,7 @@ void LiveReceiver::OnBytes(const QByteArray& bytes) {
       });
 }
 
-void LiveReceiver::OnState(const LinkEvent& event) {
+void LiveReceiver::OnState(const SourceEvent& event) {
   if (!receiving_) return;
   LogDecoder& decoder = decoder_;
   const bool ends_stream = event.EndsStream();
@@ -168,8 +177,8 @@ void LiveReceiver::OnState(const LinkEvent& event) {
         return NewsOf(decoder);
       },
       [this, event](const News& news) {
-        state_ = event.state;
-        Note(DescribeLinkState(event.state, event.retry_in));
+        state_ = ToQString(event.state);
+        Note(ToQString(DescribeSourceEvent(event)));
         TakeSessionEvents(news);
         ShowLiveStatus(true);
       });
@@ -205,12 +214,16 @@ void LiveReceiver::TakeSessionEvents(const News& news) {
             QStringLiteral("capture not written: %1; %2 bytes kept in memory until it can be")
                 .arg(ToQString(e.error ? e.error.message() : std::string("cannot write")))
                 .arg(e.held_bytes);
-        Note(ShownName(e.file) + QStringLiteral(": ") + capture_problem_);
+        Note(ShownName(e.file) + QStringLiteral(": ") + capture_problem_, MessageKind::kFailure);
         status_behind_ = true;
         break;
       case LiveEvent::Kind::kCaptureWritten:
         capture_problem_.clear();
         Note(ShownName(e.file) + QStringLiteral(": capture written again"));
+        status_behind_ = true;
+        break;
+      case LiveEvent::Kind::kRescued:
+        Note(RescueText(e.file, static_cast<std::int64_t>(e.held_bytes)));
         status_behind_ = true;
         break;
     }
@@ -283,11 +296,13 @@ void LiveReceiver::ShowLiveStatus(bool now) {
   status_behind_ = false;
   since_status_.start();
   own_status_ = LiveStatusText();
-  model_.ShowStatus(own_status_, Details());
+  model_.ShowProgress(own_status_, Details());
 }
 
-void LiveReceiver::Note(const QString& line) {
+void LiveReceiver::Note(const QString& line, MessageKind kind) {
   details_.append(Clock() + QLatin1Char(' ') + line);
+  // Among the other messages, the session's own say which source they come from.
+  model_.AddMessage({title_ + QStringLiteral(": ") + line, kind});
 }
 
 bool LiveReceiver::Stop() {
@@ -295,6 +310,8 @@ bool LiveReceiver::Stop() {
     model_.ShowStatus(QStringLiteral("Not receiving: nothing to stop"));
     return true;
   }
+  // What the source brought before it closed is received too.
+  link_->Stop();
   receiving_ = false;
   link_.reset();
   tick_.stop();
@@ -333,6 +350,7 @@ void LiveReceiver::OnEnded(const Ended& ended) {
     summary += QStringLiteral("; table written");
   }
   QString outcome;
+  if (end.rescue) outcome = RescueText(*end.rescue, end.rescued_bytes);
   for (const Failure& failure : end.failures) {
     if (failure.stage == Stage::kNotCaptured) {
       outcome = ShownName(file) + QStringLiteral(": %1 received bytes could not be captured: %2")
@@ -351,9 +369,10 @@ void LiveReceiver::OnEnded(const Ended& ended) {
   }
   model_.SetLogs(ended.logs);
   Note(summary);
-  if (!outcome.isEmpty()) Note(outcome);
+  if (!outcome.isEmpty()) Note(outcome, MessageKind::kFailure);
   own_status_ = outcome.isEmpty() ? summary : outcome;
-  model_.ShowStatus(own_status_, Details());
+  // Both are in the messages already.
+  model_.ShowProgress(own_status_, Details());
   model_.SetBusy(BatchModel::Activity::kIdle);
   emit ReceivingChanged(false);
 }

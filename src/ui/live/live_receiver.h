@@ -92,14 +92,14 @@ class LiveReceiver : public QObject {
   };
 
   void OnBytes(const QByteArray& bytes);
-  void OnState(const LinkEvent& event);
+  void OnState(const SourceEvent& event);
   void TakeSessionEvents(const News& news);
   void ShowNewRecords(std::int64_t count);
   void OnTick();
   void OnEnded(const Ended& ended);
   void ShowLiveStatus(bool now);
   QString LiveStatusText() const;
-  void Note(const QString& line);
+  void Note(const QString& line, MessageKind kind = MessageKind::kNote);
 
   BatchModel& model_;
   LogDecoder& decoder_;

@@ -263,6 +263,7 @@ void OpenCommand::DecodeQueue() {
   log_number_ = 0;
   decoded_ = 0;
   rejected_ = 0;
+  stamps_ = 0;
   details_.clear();
   latest_failure_.clear();
   worker_.Run(
@@ -283,10 +284,9 @@ void OpenCommand::EndOfBatch(const BatchEnd& end) {
   // A failure stays on show, and so does what another command reported during the batch;
   // otherwise a one-line summary of the batch.
   if (latest_failure_.isEmpty() && model_.StatusText() != own_status_) return;
-  const QString summary = QStringLiteral("%1 file(s), %2 records, %3 frames rejected")
-                              .arg(decoded_)
-                              .arg(end.record_count)
-                              .arg(rejected_);
+  const QString summary =
+      QStringLiteral("%1 file(s), %2 records, ").arg(decoded_).arg(end.record_count) +
+      RejectedFramesText(rejected_, stamps_);
   own_status_ = latest_failure_.isEmpty() ? summary : latest_failure_;
   QStringList details = details_;
   details.prepend(summary);
@@ -357,11 +357,12 @@ void OpenCommand::RunReported(const RunReport& run) {
     // The log as the queue names it.
     const QString log = decoded_ < decoding_.size() ? decoding_[decoded_] : ToQString(run.log);
     rejected_ += run.counts.Rejected();
+    stamps_ += run.counts.rejected_command9;
     ++decoded_;
-    details_.append(QStringLiteral("%1: %2 records, %3 frames rejected")
+    details_.append(QStringLiteral("%1: %2 records, ")
                         .arg(ShownName(log))
-                        .arg(run.counts.records_appended)
-                        .arg(run.counts.Rejected()));
+                        .arg(run.counts.records_appended) +
+                    RejectedFramesText(run.counts.Rejected(), run.counts.rejected_command9));
     for (const RunFailure& failure : run.failures) {
       latest_failure_ = FailureText(failure);
       details_.append(latest_failure_);

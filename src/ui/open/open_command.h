@@ -162,6 +162,8 @@ class OpenCommand : public DecodeRunListener {
   // status line's tooltip, the latest failure.
   qsizetype decoded_ = 0;
   std::int64_t rejected_ = 0;
+  // Reception stamps, counted apart from the frames rejected.
+  std::int64_t stamps_ = 0;
   QStringList details_;
   QString latest_failure_;
 };

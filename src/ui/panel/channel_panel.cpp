@@ -68,9 +68,11 @@ ChannelPanel BuildChannelPanel(QWidget* client, const QFont& regular) {
     value->setTextMargins(-1, 0, -1, 0);
     value->setGeometry(Px(QRect(kValueBoxLeftTwips + shift, row.top_twips, row.value_width_twips,
                                 kValueBoxHeightTwips)));
-    UseStandardTextColours(value);
+    // The box keeps its white (or the highlight's yellow) under any theme, and so its text
+    // keeps a dark colour: a dark theme's light text would vanish on it.
     QPalette palette = value->palette();
     palette.setColor(QPalette::Base, kValueWhite);
+    for (auto role : {QPalette::Text, QPalette::WindowText}) palette.setColor(role, kValueText);
     value->setPalette(palette);
 
     auto* unit = new QLabel(box);

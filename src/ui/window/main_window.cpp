@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "ui/chart/chart_feed.h"
@@ -37,6 +38,8 @@
 #include "ui/window/window_commands.h"
 #include "ui/common/window_layout.h"
 #include "ui/window/window_room.h"
+#include "ui/live/live_dialog.h"
+#include "live/live_source.h"
 
 namespace oribi2::ui {
 
@@ -51,9 +54,10 @@ QString ProgramTitle() {
   return QString::fromLatin1(kProgramTitle.data(), static_cast<qsizetype>(kProgramTitle.size()));
 }
 
-FittedLineEdit* MakeStatusBox(QWidget* parent, const char* name, const QRect& geometry,
-                              const QFont& font, const QColor& text_colour) {
-  auto* box = new FittedLineEdit(FittedLineEdit::Overflow::kElideMiddle, font, parent);
+FittedLineEdit* MakeStatusBox(QWidget* parent, const char* name, FittedLineEdit::Overflow overflow,
+                              const QRect& geometry, const QFont& font,
+                              const QColor& text_colour) {
+  auto* box = new FittedLineEdit(overflow, font, parent);
   box->setObjectName(QString::fromLatin1(name));
   box->setGeometry(geometry);
   box->setFrame(false);
@@ -84,7 +88,6 @@ MainWindow::MainWindow(LogDecoder& decoder, QWidget* parent)
   BuildClientArea();
   // Never smaller than designed; larger gives the chart the room.
   resize(sizeHint());
-  restoreGeometry(QSettings().value(kGeometryKey).toByteArray());
 
   setAcceptDrops(true);
   ShowChannelNames();
@@ -109,7 +112,7 @@ void MainWindow::BuildMenus() {
   stop_receiving_action_ = file_menu_->addAction(QStringLiteral("&Stop Receiving"));
   stop_receiving_action_->setObjectName(QStringLiteral("StopReceivingAction"));
   stop_receiving_action_->setEnabled(false);
-  recent_menu_ = file_menu_->addMenu(QStringLiteral("&Recent Batches"));
+  recent_menu_ = file_menu_->addMenu(QStringLiteral("Recent &Batches"));
   recent_menu_->setObjectName(QStringLiteral("RecentMenu"));
   connect(recent_menu_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
   file_menu_->addSeparator();
@@ -130,6 +133,11 @@ void MainWindow::BuildMenus() {
   write_analysis_table_action_ =
       export_menu_->addAction(QStringLiteral("Write &Analysis Table\u2026"));
   write_analysis_table_action_->setObjectName(QStringLiteral("WriteAnalysisTableAction"));
+  view_menu_ = bar->addMenu(QStringLiteral("&View"));
+  view_menu_->setObjectName(QStringLiteral("ViewMenu"));
+  messages_action_ = view_menu_->addAction(QStringLiteral("&Messages\u2026"));
+  messages_action_->setObjectName(QStringLiteral("MessagesAction"));
+  messages_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
   // A command on the bar itself, without a drop-down.
   about_action_ = bar->addAction(QStringLiteral("&Info"));
   about_action_->setObjectName(QStringLiteral("AboutAction"));
@@ -143,6 +151,7 @@ void MainWindow::BuildMenus() {
 void MainWindow::ConnectMenus() {
   connect(exit_action_, &QAction::triggered, this, &QWidget::close);
   connect(about_action_, &QAction::triggered, this, &MainWindow::ShowAboutDialog);
+  connect(messages_action_, &QAction::triggered, this, [this] { ShowMessages(); });
   connect(go_to_record_action_, &QAction::triggered, this, &MainWindow::GoToRecord);
 
   // The chart's own menu, on a right click.
@@ -153,11 +162,11 @@ void MainWindow::ConnectMenus() {
     QString caption;
     std::function<void()> command;
   } chart_items[] = {
-      {"SaveChartPngAction", QStringLiteral("Save Chart as PNG\u2026"),
+      {"SaveChartPngAction", QStringLiteral("Save Chart as &PNG\u2026"),
        [this] { commands_->Chart().SaveChart(ChartCommands::Format::kPng); }},
-      {"SaveChartSvgAction", QStringLiteral("Save Chart as SVG\u2026"),
+      {"SaveChartSvgAction", QStringLiteral("Save Chart as S&VG\u2026"),
        [this] { commands_->Chart().SaveChart(ChartCommands::Format::kSvg); }},
-      {"CopyChartAction", QStringLiteral("Copy Chart"), [this] { commands_->Chart().CopyChart(); }},
+      {"CopyChartAction", QStringLiteral("&Copy Chart"), [this] { commands_->Chart().CopyChart(); }},
   };
   for (const auto& item : chart_items) {
     QAction* action = chart_menu_->addAction(item.caption);
@@ -231,8 +240,11 @@ void MainWindow::BuildClientArea() {
   connect(chart_, &ChannelChart::RecordClicked, this,
           [this](std::int64_t record) { model_.SetPosition(static_cast<int>(record)); });
 
-  status_line_ = MakeStatusBox(client, "StatusLine", Px(kStatusLineTwips), regular, kCaptionGrey);
-  record_position_ = MakeStatusBox(client, "RecordPosition", Px(kRecordPositionTwips), regular,
+  status_line_ = MakeStatusBox(client, "StatusLine", FittedLineEdit::Overflow::kKeepReason,
+                               Px(kStatusLineTwips), regular, kCaptionGrey);
+  status_line_->installEventFilter(this);
+  record_position_ = MakeStatusBox(client, "RecordPosition", FittedLineEdit::Overflow::kElideMiddle,
+                                   Px(kRecordPositionTwips), regular,
                                    QApplication::palette("QMenu").color(QPalette::WindowText));
   record_position_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   // The position grows to its left, as far as its longest text needs; the status line ends
@@ -271,10 +283,24 @@ void MainWindow::BuildClientArea() {
   room_->Grows(chart_group_);
   room_->Grows(chart_);
   room_->SpansWidth(menu_rule_);
-  for (QWidget* bottom : std::initializer_list<QWidget*>{status_line_, record_position_,
-                                                         record_scroll_bar_}) {
-    room_->FollowsBottom(bottom);
+  // The bottom line spans a larger window: the status text takes most of the width gained, the
+  // scroll bar the rest, with the position between them.
+  constexpr double kStatusShare = 0.6;
+  room_->FollowsBottom(status_line_, 0, kStatusShare);
+  room_->FollowsBottom(record_position_, kStatusShare, 0);
+  room_->FollowsBottom(record_scroll_bar_, kStatusShare, 1 - kStatusShare);
+}
+
+void MainWindow::PlaceAtStart() {
+  adjustSize();
+  if (const QScreen* screen = this->screen()) {
+    QRect centred = frameGeometry();
+    centred.moveCenter(screen->availableGeometry().center());
+    move(centred.topLeft());
   }
+  // Where the window was closed, when that place is on a screen still there; restoreGeometry()
+  // keeps it on one.
+  restoreGeometry(QSettings().value(kGeometryKey).toByteArray());
 }
 
 void MainWindow::ShowRecordTime(std::optional<RecordTime> time) {
@@ -338,6 +364,10 @@ void MainWindow::FollowModel() {
             // A new text has no details of its own already.
             if (!details.isEmpty()) status_line_->SetDetails(details);
           });
+  // A failure is read whole at once, whatever the status line can show of it.
+  connect(&model_, &BatchModel::MessageAdded, this, [this](const Message& message) {
+    if (message.kind == MessageKind::kFailure) ShowMessages(/*take_focus=*/false);
+  });
   connect(&model_, &BatchModel::LimitsSummaryChanged, this,
           [this](const QString& summary) { status_line_->SetStandingDetails(summary); });
 }
@@ -427,6 +457,39 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 void MainWindow::LoadRememberedLimits() { commands_->Limits().LoadRemembered(); }
 
+QStringList MainWindow::Start(const StartRequest& request) {
+  QStringList refused;
+  if (request.limits_file.isEmpty()) {
+    LoadRememberedLimits();
+  } else if (!commands_->Limits().LoadFile(request.limits_file)) {
+    refused.append(model_.StatusText());
+  }
+  if (!request.receive.isEmpty()) {
+    std::string problem;
+    const LiveSourceAddress source = ParseLiveSource(request.receive.toStdString(), problem);
+    QString folder = request.capture_dir;
+    if (problem.empty() && IsCaptured(source)) {
+      if (folder.isEmpty()) folder = RememberedCaptureFolder();
+      if (folder.isEmpty()) {
+        problem = "no capture folder is remembered: give --capture-dir";
+      } else if (!QFileInfo(folder).isDir()) {
+        problem = QDir::toNativeSeparators(folder).toStdString() + ": capture folder: not a folder";
+      }
+    }
+    if (problem.empty()) {
+      commands_->Live().Start({source, folder});
+    } else {
+      const QString text = QStringLiteral("--receive ") + request.receive +
+                           QStringLiteral(": not received: ") + QString::fromStdString(problem);
+      model_.ShowStatus({text, MessageKind::kFailure});
+      refused.append(text);
+    }
+  } else if (!request.logs.isEmpty()) {
+    OpenLogsSoon(request.logs);
+  }
+  return refused;
+}
+
 void MainWindow::GoToRecord() {
   const std::int64_t count = decoder_.RecordCount();
   if (count < 1 || !model_.HasRange()) {
@@ -452,6 +515,22 @@ void MainWindow::ShowAboutDialog() {
     about_dialog_->move(centred.topLeft());
   }
   about_dialog_->show();
+}
+
+void MainWindow::ShowMessages(bool take_focus) {
+  if (!messages_dialog_) {
+    messages_dialog_ = new MessagesDialog(model_, this);
+    messages_dialog_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  messages_dialog_->setAttribute(Qt::WA_ShowWithoutActivating, !take_focus);
+  messages_dialog_->show();
+  messages_dialog_->raise();
+  if (take_focus) messages_dialog_->activateWindow();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == status_line_ && event->type() == QEvent::MouseButtonRelease) ShowMessages();
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::ShowInformation(std::string_view text) {

@@ -14,6 +14,7 @@
 #include "program_info.h"
 #include "batch/log_decoder.h"
 #include "ui/window/about_dialog.h"
+#include "ui/window/messages_dialog.h"
 #include "ui/chart/channel_chart.h"
 #include "ui/panel/channel_panel.h"
 #include "ui/common/open_history.h"
@@ -32,6 +33,14 @@ class ChartViewMenu;
 class RecordScrollBar;
 class WindowCommands;
 class WindowRoom;
+
+// What the command line asks the window to do as it starts, with the batch tool's options.
+struct StartRequest {
+  QStringList logs;     // decoded as one batch
+  QString limits_file;  // --limits; empty: the file of the last session
+  QString receive;      // --receive SOURCE, as the batch tool takes it; empty: none
+  QString capture_dir;  // --capture-dir; empty: the folder remembered from the last session
+};
 
 // "#7 / 120": the position and the number of records.
 QString PositionText(std::int64_t position, std::int64_t record_count);
@@ -85,6 +94,10 @@ class MainWindow : public QMainWindow, public WindowView {
   // The chart's time axis, second channel and time zone.
   ChartViewMenu& ChartView() const { return *chart_view_; }
 
+  // Before the first showing: the size, place and maximised state the window was closed in, or
+  // its designed size in the middle of the screen.
+  void PlaceAtStart();
+
   // Decodes `paths` as one batch, as Open would have for them, once the window's events are
   // next processed: for logs given on the command line or dropped on the window.
   void OpenLogsSoon(const QStringList& paths);
@@ -92,11 +105,20 @@ class MainWindow : public QMainWindow, public WindowView {
   // The limits file loaded in the last session, if any (File > Load Limits… remembers it).
   void LoadRememberedLimits();
 
+  // Starts as `request` asks: its limits (or the remembered ones), then a live session or its
+  // logs. What cannot be done is left out, and told as a failure in the messages; the texts of
+  // the refusals are returned, for the terminal.
+  QStringList Start(const StartRequest& request);
+
   // Ctrl+G: asks for a record number and shows that record.
   void GoToRecord();
 
   // Shows the about box, or brings the open one to the front.
   void ShowAboutDialog();
+
+  // The messages list, opened or brought to the front; one that opens by itself for a failure
+  // leaves the keyboard where it is.
+  void ShowMessages(bool take_focus = true);
 
   // A message for the user in an information box titled with the program title.
   void ShowInformation(std::string_view text);
@@ -111,6 +133,8 @@ class MainWindow : public QMainWindow, public WindowView {
   void dropEvent(QDropEvent* event) override;
   // The record keys that the focused chart leaves to the window go to the scroll bar.
   void keyPressEvent(QKeyEvent* event) override;
+  // A click on the status line opens the messages list.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   static std::size_t Index(int ch) { return static_cast<std::size_t>(ch); }
@@ -147,10 +171,13 @@ class MainWindow : public QMainWindow, public WindowView {
   QAction* write_report_action_ = nullptr;
   QAction* write_mag_table_action_ = nullptr;
   QAction* write_analysis_table_action_ = nullptr;
+  QMenu* view_menu_ = nullptr;
+  QAction* messages_action_ = nullptr;
   QAction* about_action_ = nullptr;
   QAction* go_to_record_action_ = nullptr;
   QMenu* chart_menu_ = nullptr;
   QPointer<AboutDialog> about_dialog_;
+  QPointer<MessagesDialog> messages_dialog_;
   ElidedLabel* record_time_line_ = nullptr;
   std::optional<RecordTime> record_time_;
   ChartViewMenu* chart_view_ = nullptr;

@@ -15,8 +15,8 @@ void WindowRoom::Grows(QWidget* widget) {
   placed_.push_back({widget, widget->geometry(), Kind::kGrows});
 }
 
-void WindowRoom::FollowsBottom(QWidget* widget) {
-  placed_.push_back({widget, widget->geometry(), Kind::kFollowsBottom});
+void WindowRoom::FollowsBottom(QWidget* widget, double right, double wider) {
+  placed_.push_back({widget, widget->geometry(), Kind::kFollowsBottom, right, wider});
 }
 
 void WindowRoom::SpansWidth(QWidget* widget) {
@@ -33,7 +33,11 @@ void WindowRoom::Place() {
         r.setWidth(r.width() + more_width);
         r.setHeight(r.height() + more_height);
         break;
-      case Kind::kFollowsBottom: r.translate(0, more_height); break;
+      case Kind::kFollowsBottom:
+        // Rounded the same way for every control, so that neighbours stay edge to edge.
+        r.translate(static_cast<int>(p.right * more_width), more_height);
+        r.setRight(p.designed.right() + static_cast<int>((p.right + p.wider) * more_width));
+        break;
       case Kind::kSpansWidth: r.setWidth(std::max(r.width(), area_->width())); break;
     }
     if (p.widget->geometry() != r) p.widget->setGeometry(r);

@@ -119,9 +119,10 @@ TEST_F(ChartTest, HoverNamesTheNearestRecordItsValueAndItsTime) {
     // A little off the point towards the middle of the plot, still nearest to it.
     const QPointF off(record == 50 ? -1.5 : 1.5, 3);
     const QPoint view_pos = chart.mapFromScene(qchart->mapToScene(at + off));
-    // The record's time on a line of its own: this log has no reception stamps.
+    // The value with its unit; the record's time on a line of its own: this log has no
+    // reception stamps.
     EXPECT_EQ(chart.HoverText(view_pos),
-              QStringLiteral("record %1: %2\nDecoded ").arg(record).arg(chart.Data(record)) +
+              QStringLiteral("record %1: %2 V\nDecoded ").arg(record).arg(chart.Data(record)) +
                   chart.Times().Text(decoder_.Records(record).time.Millis()));
   }
   EXPECT_EQ(chart.HoverText(QPoint(1, 1)), "graphical value");

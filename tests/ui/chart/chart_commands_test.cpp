@@ -50,7 +50,7 @@ TEST_F(ChartCommandsTest, TheChartsMenuOffersSaveAndCopy) {
   ASSERT_NE(menu, nullptr);
   QStringList captions;
   for (const QAction* action : menu->actions()) captions.append(action->text());
-  EXPECT_EQ(captions, QStringList({"Save Chart as PNG…", "Save Chart as SVG…", "Copy Chart", "",
+  EXPECT_EQ(captions, QStringList({"Save Chart as &PNG…", "Save Chart as S&VG…", "&Copy Chart", "",
                                    "&Time Axis", "&Second Channel", "&Remove Second Channel", "",
                                    "Times in &UTC", "Times in &Local Time"}));
   EXPECT_EQ(Chart()->contextMenuPolicy(), Qt::CustomContextMenu);

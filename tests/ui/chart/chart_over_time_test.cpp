@@ -269,12 +269,16 @@ TEST_F(ChartOverTimeTest, ALargerWindowGivesTheChartTheRoomAndKeepsEveryOtherCon
   for (const auto& [w, place] : panel) EXPECT_EQ(w->geometry(), place) << w->objectName().toStdString();
   EXPECT_EQ(Group("ChartGroup")->geometry(), group.adjusted(0, 0, 300, 200));
   EXPECT_EQ(Chart()->geometry(), chart.adjusted(0, 0, 300, 200));
-  EXPECT_EQ(RecordScrollBar()->geometry(), scroll.translated(0, 200));
-  EXPECT_EQ(StatusLine()->geometry(), status.translated(0, 200));
+  // The bottom line moves down and spans the wider window.
+  EXPECT_EQ(RecordScrollBar()->geometry().top(), scroll.top() + 200);
+  EXPECT_EQ(RecordScrollBar()->geometry().right(), scroll.right() + 300);
+  EXPECT_EQ(StatusLine()->geometry().topLeft(), status.topLeft() + QPoint(0, 200));
+  EXPECT_GT(StatusLine()->width(), status.width());
   EXPECT_GT(Chart()->chart()->plotArea().width(), 900);
   // The size is remembered for the next start.
   window_->close();
   ui::MainWindow again(decoder_);
+  again.PlaceAtStart();
   EXPECT_EQ(again.size(), window_->size());
 }
 

@@ -188,7 +188,8 @@ TEST_F(PanelTest, ThePositionGrowsToItsLeftAndTheStatusLineEndsBeforeIt) {
   EXPECT_LT(status.right(), position.left());
 }
 
-TEST_F(PanelTest, ALongStatusIsCutInTheMiddleWithTheWholeTextInTheTooltip) {
+// The reason stands at the end of a message: the path before it gives way, never the reason.
+TEST_F(PanelTest, ALongStatusKeepsItsReasonWithTheWholeTextInTheTooltip) {
   ui::FittedLineEdit& status = *StatusLine();
   const QString text = QStringLiteral("/home/operator/ground-station/archive/passes/2024/03/") +
                        QStringLiteral("2024-03-15.kss: cannot open: No such file or directory");
@@ -196,8 +197,10 @@ TEST_F(PanelTest, ALongStatusIsCutInTheMiddleWithTheWholeTextInTheTooltip) {
   ASSERT_TRUE(status.Elided());
   const QString shown = status.DisplayedText();
   const qsizetype cut = shown.indexOf(kEllipsis);
-  ASSERT_GT(cut, 0) << shown.toStdString();
+  ASSERT_GE(cut, 0) << shown.toStdString();
   ASSERT_LT(cut, shown.size() - 1) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("2024-03-15.kss: cannot open: No such file or directory"))
+      << shown.toStdString();
   EXPECT_TRUE(text.startsWith(shown.left(cut)));
   EXPECT_TRUE(text.endsWith(shown.mid(cut + 1)));
   ExpectDraws(status, shown);

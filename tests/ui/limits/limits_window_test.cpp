@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <QLineSeries>
+#include <QApplication>
+#include <QImage>
 #include <QPalette>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/chart/chart_limits_layer.h"
+#include "ui/chart/line_layer.h"
 #include "ui/limits/limits_monitor.h"
 #include "ui/common/qt_paths.h"
 #include "ui/common/ui_style.h"
@@ -140,6 +144,43 @@ TEST_F(LimitsWindowTest, TheChartDrawsTheLimitsAndMarksEveryColumnWithAValueOuts
   EXPECT_TRUE(layer.MarkedPoints(LimitLevel::kRed).isEmpty());
 }
 
+// Few records in a wide chart: every point has its dot, and a red diamond must still show whole
+// over the dot of its own point, at every zoom.
+TEST_F(LimitsWindowTest, MarksAreDrawnAboveThePointDots) {
+  ASSERT_TRUE(Monitor().LoadFile(LimitsPath()));
+  window_->show();
+  ui::ChannelChart* chart = Chart();
+  chart->resize(900, 400);
+  std::vector<double> values(12, 3.8);
+  values[5] = 4.6;  // record 6, beyond red_high
+  chart->SetRows(values);
+  chart->ShowLimits(Monitor().Active(), kBattery);
+  const ui::ChartLimitsLayer& layer = chart->LimitsLayer();
+  EXPECT_GT(layer.MarksZValue(), chart->FirstLayer()->zValue());
+  for (const auto& [low, high] : {std::pair{1.0, 12.0}, std::pair{5.5, 6.5}}) {
+    SCOPED_TRACE(high - low);
+    chart->ShowRange(low, high);
+    ASSERT_TRUE(chart->FirstLayer()->PointsVisible());
+    ASSERT_EQ(layer.MarkedPoints(LimitLevel::kRed).size(), 1);
+    QApplication::processEvents();
+    const QImage image = chart->grab().toImage();
+    const QPointF in_chart = chart->FirstLayer()->Map({6, 4.6});
+    const QPoint at = chart->mapFromScene(chart->chart()->mapToScene(in_chart));
+    // The diamond's red fills its middle, where the point's dot would otherwise be.
+    int red = 0;
+    for (int dx = -1; dx <= 1; ++dx) {
+      for (int dy = -1; dy <= 1; ++dy) {
+        const QColor c = image.pixelColor(at + QPoint(dx, dy));
+        if (c.red() > 170 && c.green() < 60 && c.blue() < 60) ++red;
+      }
+    }
+    // Its edge may be smoothed into a neighbour of the middle pixel.
+    EXPECT_GE(red, 7) << "at " << at.x() << ", " << at.y();
+    const QColor middle = image.pixelColor(at);
+    EXPECT_TRUE(middle.red() > 170 && middle.green() < 60 && middle.blue() < 60);
+  }
+}
+
 TEST_F(LimitsWindowTest, OnTheTimeAxisTheLinesAndMarksFollowTheTimes) {
   ASSERT_TRUE(Monitor().LoadFile(LimitsPath()));
   ui::ChannelChart* chart = Chart();
@@ -267,7 +308,7 @@ TEST(LimitsMonitorLive, ANewRecordBeyondARedLimitIsNamedAtOnceAndAsksForAttentio
   EXPECT_EQ(view.status, QString()) << "yellow is no alarm";
   EXPECT_EQ(view.attention_asked, 0);
   monitor.OnNewRecord(3);
-  EXPECT_EQ(view.status, "Record 3 beyond a red limit: Battery Voltage 2.709049 V (red low 3)");
+  EXPECT_EQ(view.status, "Record 3 beyond a red limit: Battery Voltage 2.71 V (red low 3)");
   EXPECT_EQ(view.attention_asked, 1);
   monitor.OnNewRecord(4);
   EXPECT_EQ(view.attention_asked, 1);

@@ -18,11 +18,8 @@
 #include "ui/live/live_receiver.h"
 #include "ui/panel/value_mark.h"
 #include "ui/window/window_commands.h"
+#include "support/pseudo_terminal.h"
 #include "ui_test_support.h"
-
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 namespace oribi2::testing {
 namespace {
@@ -234,30 +231,6 @@ TEST_F(LiveReceiverTest, DroppedServerIsTriedAgainAndSaysSo) {
   EXPECT_EQ(reopened.RecordCount(), 2);
 }
 
-// A pseudo-terminal pair stands for a serial TNC; closing the master unplugs it.
-class PseudoTerminal {
- public:
-  explicit PseudoTerminal(const fs::path& link) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master_, 0);
-    grantpt(master_);
-    unlockpt(master_);
-    fs::remove(link);
-    fs::create_symlink(ptsname(master_), link);
-  }
-  ~PseudoTerminal() { Close(); }
-  void Send(const Bytes& bytes) {
-    EXPECT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void Close() {
-    if (master_ >= 0) close(master_);
-    master_ = -1;
-  }
-
- private:
-  int master_ = -1;
-};
-
 TEST_F(LiveReceiverTest, SerialLineThatGoesAwayAndComesBack) {
   const fs::path device = dir_ / "tnc";
   auto tnc = std::make_unique<PseudoTerminal>(device);
@@ -300,6 +273,29 @@ TEST_F(LiveReceiverTest, FollowedLogNeedsNoCaptureAndGetsItsTable) {
   fs::path table = log;
   table.replace_extension(".csv");
   EXPECT_EQ(ReadCrLfLines(table).size(), 4u);
+}
+
+// The capture's folder goes away: at Stop the status names the rescue capture, in the words
+// the batch tool uses.
+TEST_F(LiveReceiverTest, StopNamesTheRescueCapture) {
+  const fs::path state = dir_ / "state";
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  TncServer tnc;
+  StartTcp(tnc.Port());
+  ASSERT_TRUE(tnc.Accept());
+  const fs::path capture = Live().Session()->RecordsFile();
+  fs::remove_all(captures_);
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("capture not written")))
+      << StatusLine()->text().toStdString();
+  tnc.Send(Kiss(Beacon(1)));
+  ASSERT_TRUE(WaitForRecords(1));
+  ASSERT_TRUE(Live().Stop());
+  unsetenv("XDG_STATE_HOME");
+  const fs::path rescue = state / "oribi2" / "rescue" / capture.filename();
+  EXPECT_TRUE(fs::exists(rescue));
+  EXPECT_TRUE(StatusLine()->text().endsWith(
+      QString::fromStdString(RescueMessage(rescue, 0).substr(1))))
+      << StatusLine()->text().toStdString();
 }
 
 TEST_F(LiveReceiverTest, NothingReceivedLeavesNoCapture) {

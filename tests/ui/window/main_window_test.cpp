@@ -15,8 +15,10 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <cstdlib>
 #include <string>
 
 #include "decoding/channel_table.h"
@@ -75,6 +77,40 @@ TEST_F(MainWindowTest, StartsAtItsDesignedSizeAndCanBeMadeLarger) {
   EXPECT_FALSE(window_->windowIcon().isNull());
 }
 
+// At 1600 x 1000 the bottom line spans the window: the status text takes the room, the scroll
+// bar grows with it, and the panel keeps its place and size.
+TEST_F(MainWindowTest, ALargerWindowGivesTheBottomLineItsWidth) {
+  window_->show();
+  QApplication::processEvents();
+  const QWidget* client = window_->centralWidget();
+  const QRect status = StatusLine()->geometry();
+  const QRect position = RecordPosition()->geometry();
+  const QRect scroll = RecordScrollBar()->geometry();
+  const int right_margin = client->width() - scroll.right() - 1;
+  const QRect battery = Group("BatteryGroup")->geometry();
+  const QRect field = Group("MagneticFieldGroup")->geometry();
+
+  window_->resize(1600, 1000);
+  QApplication::processEvents();
+  const int gained = client->width() - 728;
+  ASSERT_GT(gained, 800);
+  EXPECT_EQ(RecordScrollBar()->geometry().right(), client->width() - 1 - right_margin);
+  EXPECT_GE(RecordScrollBar()->width(), scroll.width() + gained / 3);
+  EXPECT_GE(StatusLine()->width(), status.width() + gained / 2);
+  // Neighbours keep their gaps; the line keeps its distance from the bottom.
+  EXPECT_EQ(RecordPosition()->x() - StatusLine()->geometry().right(),
+            position.x() - status.right());
+  EXPECT_EQ(RecordScrollBar()->x() - RecordPosition()->geometry().right(),
+            scroll.x() - position.right());
+  EXPECT_EQ(RecordPosition()->width(), position.width());
+  EXPECT_EQ(client->height() - StatusLine()->y(), 680 - status.y());
+  EXPECT_EQ(Group("BatteryGroup")->geometry(), battery);
+  EXPECT_EQ(Group("MagneticFieldGroup")->geometry(), field);
+  // A long status is shown whole in the room it now has.
+  window_->ShowStatus(QString(110, QLatin1Char('x')) + QStringLiteral(": the reason"));
+  EXPECT_FALSE(StatusLine()->Elided());
+}
+
 TEST_F(MainWindowTest, MenusCarryTheirNamesAndCaptions) {
   struct Item {
     const char* name;
@@ -87,15 +123,18 @@ TEST_F(MainWindowTest, MenusCarryTheirNamesAndCaptions) {
       {"ExitAction", "E&xit", "FileMenu", "Ctrl+Q"},
       {"WriteReportAction", "Write &TLM File", "ExportMenu", ""},
       {"WriteMagTableAction", "Write &Mag File", "ExportMenu", ""},
+      {"MessagesAction", "&Messages…", "ViewMenu", "Ctrl+M"},
       {"AboutAction", "&Info", nullptr, ""},
   };
   const QList<QAction*> bar = window_->menuBar()->actions();
-  ASSERT_EQ(bar.size(), 3);
+  ASSERT_EQ(bar.size(), 4);
   EXPECT_EQ(bar[0]->text(), "&File");
   EXPECT_EQ(bar[0]->menu()->objectName(), "FileMenu");
   EXPECT_EQ(bar[1]->text(), "&TLM File");
   EXPECT_EQ(bar[1]->menu()->objectName(), "ExportMenu");
-  EXPECT_EQ(bar[2], Action("AboutAction"));
+  EXPECT_EQ(bar[2]->text(), "&View");
+  EXPECT_EQ(bar[2]->menu()->objectName(), "ViewMenu");
+  EXPECT_EQ(bar[3], Action("AboutAction"));
   for (const Item& item : items) {
     SCOPED_TRACE(item.name);
     auto* action = window_->findChild<QAction*>(item.name);
@@ -325,6 +364,57 @@ TEST_F(MainWindowTest, InputQueuedDuringALongRunIsHandledBeforeTheRunEnds) {
   EXPECT_EQ(decoder_.RecordCount(), 500);
   EXPECT_EQ(window_->Model().Busy(), ui::BatchModel::Activity::kIdle);
   EXPECT_TRUE(ChartChoice(channel::kBatteryVoltage)->isChecked()) << "the run's end charts it";
+}
+
+// The place a window was closed in, as the next start finds it. Without a window manager (Xvfb,
+// offscreen) the frame is the window itself.
+TEST_F(MainWindowTest, OpensAtTheSizeAndPlaceItWasClosedIn) {
+  window_->PlaceAtStart();
+  window_->show();
+  QApplication::processEvents();
+  const QRect designed = window_->geometry();
+  const QRect left(designed.x() / 2 + 7, designed.y() / 2 + 5, designed.width() + 180,
+                   designed.height() + 120);
+  window_->setGeometry(left);
+  QApplication::processEvents();
+  ASSERT_EQ(window_->geometry(), left);
+  window_->close();
+
+  ui::MainWindow again(decoder_);
+  again.PlaceAtStart();
+  again.show();
+  QApplication::processEvents();
+  EXPECT_EQ(again.geometry(), left);
+  EXPECT_EQ(again.windowState(), Qt::WindowNoState);
+  again.close();
+}
+
+TEST_F(MainWindowTest, OpensMaximisedWhenClosedMaximised) {
+  window_->PlaceAtStart();
+  window_->show();
+  window_->showMaximized();
+  QApplication::processEvents();
+  ASSERT_TRUE(window_->windowState() & Qt::WindowMaximized);
+  window_->close();
+
+  ui::MainWindow again(decoder_);
+  again.PlaceAtStart();
+  EXPECT_TRUE(again.windowState() & Qt::WindowMaximized);
+  again.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(again.windowState() & Qt::WindowMaximized);
+  again.close();
+}
+
+TEST_F(MainWindowTest, StartsCentredAtItsDesignedSizeWhenNothingIsRemembered) {
+  window_->PlaceAtStart();
+  window_->show();
+  QApplication::processEvents();
+  EXPECT_EQ(window_->centralWidget()->size(), QSize(728, 680));
+  const QRect screen = window_->screen()->availableGeometry();
+  // Centred to the pixel, as far as an odd size allows.
+  EXPECT_LE(std::abs(window_->frameGeometry().center().x() - screen.center().x()), 2);
+  EXPECT_LE(std::abs(window_->frameGeometry().center().y() - screen.center().y()), 2);
 }
 
 TEST(ProgramIconTest, IsA64PixelSquarePicture) {

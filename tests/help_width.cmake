@@ -1,0 +1,20 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Fails when a line of PROGRAM --help is wider than a terminal of 80 columns.
+# cmake -DPROGRAM=path [-DEMULATOR=path] -P help_width.cmake
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR help STREQUAL "")
+  message(FATAL_ERROR "${PROGRAM} --help: status ${status}, no text")
+endif()
+string(REPLACE "\r" "" help "${help}")
+string(REPLACE ";" "," help "${help}")
+string(REPLACE "\n" ";" lines "${help}")
+set(wide "")
+foreach(line IN LISTS lines)
+  string(LENGTH "${line}" width)
+  if(width GREATER 80)
+    string(APPEND wide "\n  ${width}: ${line}")
+  endif()
+endforeach()
+if(wide)
+  message(FATAL_ERROR "${PROGRAM} --help, lines wider than 80 columns:${wide}")
+endif()
