@@ -88,7 +88,7 @@ void LiveReceiver::Start(const LiveChoice& choice) {
   // A new batch, as Open starts one.
   LiveSession& session = decoder_.StartSession(options);
   records_file_ = session.RecordsFile();
-  const News started = NewsOf(decoder_);
+  const News opened = NewsOf(decoder_);
   inbox_ = std::make_shared<Inbox>();
   model_.StartBatch();
   model_.SetStore(decoder_.SharedStore());
@@ -117,7 +117,7 @@ void LiveReceiver::Start(const LiveChoice& choice) {
   link_ = MakeLink(choice.source);
   connect(link_.get(), &LiveLink::BytesArrived, this, &LiveReceiver::OnBytes);
   connect(link_.get(), &LiveLink::StateChanged, this, &LiveReceiver::OnState);
-  TakeSessionEvents(started);
+  TakeSessionEvents(opened);
   own_status_.clear();
   since_status_.start();
   tick_.start();
