@@ -283,7 +283,7 @@ TEST_F(LiveReceiverTest, StopNamesTheRescueCapture) {
   TncServer tnc;
   StartTcp(tnc.Port());
   ASSERT_TRUE(tnc.Accept());
-  const fs::path capture = Live().Session()->RecordsFile();
+  const fs::path capture = Live().RecordsFile();
   fs::remove_all(captures_);
   ASSERT_TRUE(WaitForStatus(QStringLiteral("capture not written")))
       << StatusLine()->text().toStdString();
