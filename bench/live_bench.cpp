@@ -89,7 +89,7 @@ struct Receiver {
     decoder.StartBatch();
     session = std::make_unique<oribi2::LiveSession>(
         decoder.LiveDecoder(), nullptr,
-        oribi2::LiveSession::Options{"bench", folder, {}});
+        oribi2::LiveSession::Options{"bench", folder, {}, {}, oribi2::CaptureLog::kRescueLimit});
     source = oribi2::MakeTcpSource({"127.0.0.1", port});
   }
   ~Receiver() { fs::remove_all(folder); }

@@ -90,8 +90,8 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
           ToolMessage(err) << Name(e.file) << ": capture written again" << std::endl;
           break;
         case LiveEvent::Kind::kRescued:
-          ToolMessage(err) << Name(e.file) << ": " << e.held_bytes
-                           << " received bytes kept in this rescue capture" << std::endl;
+          ToolMessage(err) << RescueMessage(e.file, static_cast<std::int64_t>(e.held_bytes))
+                           << std::endl;
           break;
       }
     }
@@ -142,7 +142,8 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
   out << Name(end.file) << ": " << end.beacons << " records appended, " << end.frames
       << " frames received, " << end.rejected << " rejected" << std::endl;
   PrintFailures(err, failures_at(Stage::kNotWritten), "session", batch.RecordCount());
-  if (!end.failures.empty()) status = kExitFailed;
+  // The capture lacks what the rescue holds.
+  if (!end.failures.empty() || end.rescue) status = kExitFailed;
 
   OutputRequest request;
   request.named_after = end.file;

@@ -324,6 +324,52 @@ TEST(ReceiveTest, SignalsWhileTheOutputsAreWrittenDoNotCutThemShort) {
   EXPECT_TRUE(fs::exists(dir / "long_mag.csv"));
 }
 
+// The capture's folder goes away mid-session: the tool names the rescue capture, in the words
+// the window uses, and ends with a failure since the capture lacks those bytes.
+TEST(ReceiveTest, NamesTheRescueCaptureWhenTheCaptureFolderGoes) {
+  TempDir dir;
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  socklen_t length = sizeof a;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length);
+  const fs::path captures = dir / "captures";
+  fs::create_directory(captures);
+  setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+  Child rx({ORIBI2_BATCH_TOOL, "--receive", "tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port)),
+            "--capture-dir", captures.string(), "--no-tables"},
+           dir / "rx.out", dir / "rx.err");
+  unsetenv("XDG_STATE_HOME");
+  const int client = accept(listener, nullptr, nullptr);
+  ASSERT_GE(client, 0);
+  auto send_beacon = [&](std::uint32_t n) {
+    const Bytes bytes = testing::Kiss(testing::Beacon(n));
+    ASSERT_EQ(send(client, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+  };
+  send_beacon(1);
+  ASSERT_TRUE(WaitFor([&] { return Contains(dir / "rx.out", "record 1:"); }))
+      << testing::ReadFile(dir / "rx.err");
+  const fs::path capture = OnlyCapture(captures);
+  fs::remove_all(captures);
+  ASSERT_TRUE(WaitFor([&] { return Contains(dir / "rx.err", "capture not written"); }))
+      << testing::ReadFile(dir / "rx.err");
+  send_beacon(2);
+  ASSERT_TRUE(WaitFor([&] { return Contains(dir / "rx.out", "record 2:"); }))
+      << testing::ReadFile(dir / "rx.err");
+  rx.Signal(SIGTERM);
+  EXPECT_EQ(rx.Wait(), 1) << testing::ReadFile(dir / "rx.err");
+  close(client);
+  close(listener);
+  const fs::path rescue = dir / "state" / "oribi2" / "rescue" / capture.filename();
+  EXPECT_TRUE(fs::exists(rescue));
+  const std::string message = RescueMessage(rescue, 0).substr(1);
+  EXPECT_TRUE(Contains(dir / "rx.err", message + "\n")) << testing::ReadFile(dir / "rx.err");
+  EXPECT_TRUE(Contains(dir / "rx.err", "oribi2-batch: ")) << testing::ReadFile(dir / "rx.err");
+}
+
 // A followed log that is not there yet is waited for, and the tool says so.
 TEST(ReceiveTest, AFollowedLogNotThereYetIsNamedAndWaitedFor) {
   TempDir dir;

@@ -15,6 +15,10 @@ namespace oribi2::ui {
 
 namespace {
 
+QString RescueText(const std::filesystem::path& rescue, std::int64_t bytes) {
+  return QString::fromStdString(RescueMessage(rescue, bytes));
+}
+
 QString Clock() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); }
 
 // "4 s", "2 min 5 s", "1 h 3 min".
@@ -84,7 +88,8 @@ void LiveReceiver::Start(const LiveChoice& choice) {
   // A new batch, as Open starts one.
   LiveSession& session = decoder_.StartSession(options);
   records_file_ = session.RecordsFile();
-  const News started = NewsOf(decoder_);
+  const News opened = NewsOf(decoder_);
+  inbox_ = std::make_shared<Inbox>();
   model_.StartBatch();
   model_.SetStore(decoder_.SharedStore());
   model_.SetLogs(decoder_.Logs());
@@ -103,16 +108,16 @@ void LiveReceiver::Start(const LiveChoice& choice) {
   title_ = SourceTitle(choice.source);
   state_ = ToQString(StartingState(choice.source));
   details_.clear();
-  const QString opening =
+  const QString receiving =
       QStringLiteral("receiving from %1").arg(title_) +
       (IsCaptured(choice.source) ? QStringLiteral(", capturing to ") : QStringLiteral(", ")) +
       ShownName(records_file_);
-  details_.append(Clock() + QLatin1Char(' ') + opening);
-  model_.AddMessage(opening);
+  details_.append(Clock() + QLatin1Char(' ') + receiving);
+  model_.AddMessage(receiving);
   link_ = MakeLink(choice.source);
   connect(link_.get(), &LiveLink::BytesArrived, this, &LiveReceiver::OnBytes);
   connect(link_.get(), &LiveLink::StateChanged, this, &LiveReceiver::OnState);
-  TakeSessionEvents(started);
+  TakeSessionEvents(opened);
   own_status_.clear();
   since_status_.start();
   tick_.start();
@@ -122,25 +127,49 @@ void LiveReceiver::Start(const LiveChoice& choice) {
   link_->Start();
 }
 
+bool LiveReceiver::Inbox::Put(News more) {
+  const std::lock_guard lock(mutex);
+  news.events.insert(news.events.end(), std::make_move_iterator(more.events.begin()),
+                     std::make_move_iterator(more.events.end()));
+  news.beacons = more.beacons;
+  news.frames = more.frames;
+  news.record_count = more.record_count;
+  return !std::exchange(told, true);
+}
+
+LiveReceiver::News LiveReceiver::Inbox::Take() {
+  const std::lock_guard lock(mutex);
+  told = false;
+  News taken = std::move(news);
+  news = {};
+  // The counts stay: the next job's news replaces them.
+  news.beacons = taken.beacons;
+  news.frames = taken.frames;
+  news.record_count = taken.record_count;
+  return taken;
+}
+
 void LiveReceiver::OnBytes(const QByteArray& bytes) {
   if (!receiving_) return;
   LogDecoder& decoder = decoder_;
   worker_.Run(
-      [&decoder, bytes] {
+      [&decoder, bytes, inbox = inbox_] {
         if (LiveSession* session = decoder.Session()) {
           session->Receive(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                      static_cast<std::size_t>(bytes.size())));
         }
-        return NewsOf(decoder);
+        return inbox->Put(NewsOf(decoder));
       },
-      [this](const News& news) { TakeSessionEvents(news); });
+      [this](bool tell) {
+        if (tell) TakeSessionEvents(inbox_->Take());
+      });
 }
 
 void LiveReceiver::OnState(const SourceEvent& event) {
   if (!receiving_) return;
   LogDecoder& decoder = decoder_;
   const bool ends_stream = event.EndsStream();
-  // After the bytes that came before it.
+  // After the bytes that came before it, whose news the window has taken by then.
   worker_.Run(
       [&decoder, ends_stream] {
         LiveSession* session = decoder.Session();
@@ -148,7 +177,6 @@ void LiveReceiver::OnState(const SourceEvent& event) {
         return NewsOf(decoder);
       },
       [this, event](const News& news) {
-        if (!receiving_) return;
         state_ = ToQString(event.state);
         Note(ToQString(DescribeSourceEvent(event)));
         TakeSessionEvents(news);
@@ -195,9 +223,7 @@ void LiveReceiver::TakeSessionEvents(const News& news) {
         status_behind_ = true;
         break;
       case LiveEvent::Kind::kRescued:
-        Note(ShownName(e.file) +
-                 QStringLiteral(": %1 received bytes kept in this rescue capture").arg(e.held_bytes),
-             MessageKind::kFailure);
+        Note(RescueText(e.file, static_cast<std::int64_t>(e.held_bytes)));
         status_behind_ = true;
         break;
     }
@@ -235,13 +261,13 @@ void LiveReceiver::OnTick() {
     tick_pending_ = true;
     LogDecoder& decoder = decoder_;
     worker_.Run(
-        [&decoder] {
+        [&decoder, inbox = inbox_] {
           if (LiveSession* session = decoder.Session()) session->Tick();
-          return NewsOf(decoder);
+          return inbox->Put(NewsOf(decoder));
         },
-        [this](const News& news) {
+        [this](bool tell) {
           tick_pending_ = false;
-          if (receiving_) TakeSessionEvents(news);
+          if (tell) TakeSessionEvents(inbox_->Take());
         });
   }
   // Once a second at least: the countdown and the time since the last beacon.
@@ -324,6 +350,7 @@ void LiveReceiver::OnEnded(const Ended& ended) {
     summary += QStringLiteral("; table written");
   }
   QString outcome;
+  if (end.rescue) outcome = RescueText(*end.rescue, end.rescued_bytes);
   for (const Failure& failure : end.failures) {
     if (failure.stage == Stage::kNotCaptured) {
       outcome = ShownName(file) + QStringLiteral(": %1 received bytes could not be captured: %2")

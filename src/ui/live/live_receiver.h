@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "live/live_session.h"
@@ -79,6 +80,16 @@ class LiveReceiver : public QObject {
     BatchLogs logs;
   };
   static News NewsOf(LogDecoder& decoder);
+  // What the worker's jobs on the bytes made since the window last looked: under a burst the
+  // window shows many jobs' records at once instead of one job's at a time.
+  struct Inbox {
+    std::mutex mutex;
+    News news;
+    bool told = false;  // a look is on its way to the window
+    // The worker's side: true when the window must be told to look.
+    bool Put(News more);
+    News Take();
+  };
 
   void OnBytes(const QByteArray& bytes);
   void OnState(const SourceEvent& event);
@@ -100,6 +111,8 @@ class LiveReceiver : public QObject {
   std::filesystem::path records_file_;
   std::unique_ptr<LiveLink> link_;
   bool tick_pending_ = false;
+  // Shared with the worker's jobs, which may outlive the receiver.
+  std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
   std::int64_t beacons_ = 0;
   std::int64_t frames_ = 0;
   QTimer tick_;

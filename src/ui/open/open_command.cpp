@@ -2,7 +2,6 @@
 #include "ui/open/open_command.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>

@@ -275,6 +275,29 @@ TEST_F(LiveReceiverTest, FollowedLogNeedsNoCaptureAndGetsItsTable) {
   EXPECT_EQ(ReadCrLfLines(table).size(), 4u);
 }
 
+// The capture's folder goes away: at Stop the status names the rescue capture, in the words
+// the batch tool uses.
+TEST_F(LiveReceiverTest, StopNamesTheRescueCapture) {
+  const fs::path state = dir_ / "state";
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  TncServer tnc;
+  StartTcp(tnc.Port());
+  ASSERT_TRUE(tnc.Accept());
+  const fs::path capture = Live().RecordsFile();
+  fs::remove_all(captures_);
+  ASSERT_TRUE(WaitForStatus(QStringLiteral("capture not written")))
+      << StatusLine()->text().toStdString();
+  tnc.Send(Kiss(Beacon(1)));
+  ASSERT_TRUE(WaitForRecords(1));
+  ASSERT_TRUE(Live().Stop());
+  unsetenv("XDG_STATE_HOME");
+  const fs::path rescue = state / "oribi2" / "rescue" / capture.filename();
+  EXPECT_TRUE(fs::exists(rescue));
+  EXPECT_TRUE(StatusLine()->text().endsWith(
+      QString::fromStdString(RescueMessage(rescue, 0).substr(1))))
+      << StatusLine()->text().toStdString();
+}
+
 TEST_F(LiveReceiverTest, NothingReceivedLeavesNoCapture) {
   TncServer tnc;
   StartTcp(tnc.Port());
