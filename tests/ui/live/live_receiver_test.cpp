@@ -290,6 +290,8 @@ TEST_F(LiveReceiverTest, StopNamesTheRescueCapture) {
   tnc.Send(Kiss(Beacon(1)));
   ASSERT_TRUE(WaitForRecords(1));
   ASSERT_TRUE(Live().Stop());
+  // The session ends on the worker.
+  Settle();
   unsetenv("XDG_STATE_HOME");
   const fs::path rescue = state / "oribi2" / "rescue" / capture.filename();
   EXPECT_TRUE(fs::exists(rescue));
