@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package in BUILD_DIR and judges it as Debian judges packages: lintian at
 # every level (pedantic and informational tags included) finds nothing, with no override, and
-# hardening-check confirms every program's hardening.
+# hardening-check confirms every program's hardening (PIE, stack protector, fortified calls,
+# read-only relocations, immediate binding).
 # Usage: scripts/check-package.sh [BUILD_DIR]   (default build; needs lintian and devscripts)
 set -eu
 cd "${1:-build}"
@@ -13,5 +14,7 @@ lintian --info --display-experimental --pedantic --show-overrides --fail-on erro
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
-hardening-check "$unpacked"/usr/bin/*
+# Not control-flow protection: Debian 12's C start files (crt1.o) carry no CET marking, so no
+# program linked on it is marked, whatever it was compiled with.
+hardening-check --nocfprotection "$unpacked"/usr/bin/*
 echo "$deb: no lintian tag, every program hardened"
