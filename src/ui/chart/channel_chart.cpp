@@ -121,8 +121,7 @@ ChannelChart::ChannelChart(QWidget* parent)
   axis_y2_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   axis_y2_->setLabelsColor(kSecondColour);
   time_axis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-  QFont title_font = axis_font;
-  time_axis_->setTitleFont(title_font);
+  time_axis_->setTitleFont(axis_font);
   // Axes not on the chart are kept here until they are.
   time_axis_->setParent(this);
   axis_y2_->setParent(this);

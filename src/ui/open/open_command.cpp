@@ -120,7 +120,8 @@ class OpenFileDialog : public QFileDialog {
       QFileDialog::accept();
       return;
     }
-    if (!files.isEmpty()) QDialog::accept();
+    // Past QFileDialog's own check, which refuses typed names it cannot find in one folder.
+    if (!files.isEmpty()) QDialog::accept();  // NOLINT(bugprone-parent-virtual-call)
   }
 
  protected:

@@ -418,8 +418,7 @@ void MainWindow::FillRecentMenu() {
     QStringList shown;
     for (const QString& log : batches[i]) shown.append(ShownName(QDir::toNativeSeparators(log)));
     action->setToolTip(shown.join(QLatin1Char('\n')));
-    const QStringList logs = batches[i];
-    connect(action, &QAction::triggered, this, [this, logs] { OpenLogsSoon(logs); });
+    connect(action, &QAction::triggered, this, [this, logs = batches[i]] { OpenLogsSoon(logs); });
   }
   recent_menu_->setToolTipsVisible(true);
 }
