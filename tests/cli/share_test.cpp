@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "loggen/log_generator.h"
 #include "share/sids_form.h"
 #include "support/child_process.h"
 #include "support/frames.h"
@@ -14,7 +15,15 @@
 #include "support/sids_server.h"
 #include "support/test_support.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <random>
+#include <regex>
+#include <thread>
 
 namespace oribi2 {
 namespace {
@@ -201,6 +210,148 @@ TEST(ShareToolTest, FramesStillWaitingAtTheEndAreNoFailure) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find(": 0 accepted, 0 refused, 2 waiting in the outbox"), std::string::npos)
       << run.err;
+}
+
+fs::path OnlyCapture(const fs::path& folder) {
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    if (e.path().extension() == ".kss") found.push_back(e.path());
+  }
+  EXPECT_EQ(found.size(), 1u);
+  return found.empty() ? fs::path() : found[0];
+}
+
+// The counts of a server's summary line: accepted, refused, waiting.
+std::array<int, 3> SummaryOf(const std::string& err, const std::string& url) {
+  const std::regex line(std::regex_replace(url, std::regex(R"([.?*+^$()\[\]{}|\\/])"), R"(\$&)") +
+                        R"(: (\d+) accepted, (\d+) refused, (\d+) waiting in the outbox)");
+  std::smatch m;
+  if (!std::regex_search(err, m, line)) return {-1, -1, -1};
+  return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
+}
+
+// The burst of 5,000 beacons in a second, with a server that takes 200 ms per POST: every
+// beacon is shown and captured at once; sharing trails, and what it has not sent waits in the
+// outbox.
+TEST(ShareToolTest, ASlowServerNeverHoldsUpLiveReception) {
+  TempDir dir;
+  constexpr int kBeacons = 5000;
+  SidsServer server(dir / "server", {.delay_ms = 200});
+  testing::LoopbackServer tnc;
+  fs::create_directory(dir / "captures");
+  Child rx(With({ORIBI2_BATCH_TOOL, "--receive", "tcp:127.0.0.1:" + std::to_string(tnc.Port()),
+                 "--capture-dir", (dir / "captures").string(), "--no-tables",
+                 "--share=" + server.Url(), "--share-wait=0", "--outbox",
+                 (dir / "outbox").string()},
+                kSettings),
+           dir / "rx.out", dir / "rx.err");
+  ASSERT_TRUE(WaitFor([&] { return Contains(dir / "rx.err", ": connected"); }))
+      << testing::ReadFile(dir / "rx.err");
+  tnc.Accept();
+  Bytes burst;
+  for (int i = 1; i <= kBeacons; ++i) {
+    const Bytes beacon = testing::Kiss(testing::Beacon(static_cast<std::uint32_t>(i)));
+    burst.insert(burst.end(), beacon.begin(), beacon.end());
+  }
+  tnc.Send(burst);
+  EXPECT_TRUE(WaitFor([&] { return CountLines(dir / "rx.out", "record ") == kBeacons; }, 60s))
+      << CountLines(dir / "rx.out", "record ");
+  rx.Signal(SIGTERM);
+  ASSERT_EQ(rx.Wait(60s), 0) << testing::ReadFile(dir / "rx.err");
+  const fs::path capture = OnlyCapture(dir / "captures");
+  EXPECT_EQ(PostsOf(capture).size(), static_cast<std::size_t>(kBeacons));
+  const auto [accepted, refused, waiting] = SummaryOf(testing::ReadFile(dir / "rx.err"), server.Url());
+  EXPECT_EQ(refused, 0);
+  EXPECT_GT(waiting, 0);
+  EXPECT_EQ(accepted + waiting, kBeacons) << testing::ReadFile(dir / "rx.err");
+  // A POST under way when the session ended may have reached the server unanswered.
+  EXPECT_GE(static_cast<int>(server.Posts().size()), accepted);
+  EXPECT_LE(static_cast<int>(server.Posts().size()), accepted + 1);
+}
+
+// A port nothing listens on, below the system's ephemeral range: direwolf takes no port above
+// 49151.
+std::uint16_t FreePort() {
+  std::random_device seed;
+  std::mt19937 rng(seed());
+  for (int tries = 0; tries < 200; ++tries) {
+    const auto port = static_cast<std::uint16_t>(20000 + rng() % 12000);
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    const bool free = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(s);
+    if (free) return port;
+  }
+  return 0;
+}
+
+// Generated audio, direwolf, KISS TCP, the receiver, a SiDS server: the server holds each
+// generated beacon, with the capture's reception stamp.
+TEST(ShareToolTest, BeaconsFromARealTncReachTheServerWithTheirCaptureStamps) {
+  TempDir dir;
+  constexpr int kBeacons = 12;
+  std::vector<Bytes> frames;
+  std::string lines;
+  const loggen::PassProfile profile = loggen::MakePassProfile(29);
+  for (std::int64_t i = 0; static_cast<int>(frames.size()) < kBeacons && i < 100000; ++i) {
+    const Bytes frame = loggen::BeaconFrame(loggen::PlausibleBeacon(profile, i));
+    const std::string line = loggen::MonitorLine(frame);
+    if (line.empty()) continue;
+    frames.push_back(frame);
+    lines += line;
+  }
+  testing::WriteFile(dir / "beacons.txt", lines);
+  {
+    Child gen({"gen_packets", "-r", "48000", "-B", "9600", "-o", (dir / "beacons.wav").string(),
+               (dir / "beacons.txt").string()},
+              dir / "gen.out", dir / "gen.err");
+    ASSERT_EQ(gen.Wait(), 0) << testing::ReadFile(dir / "gen.err");
+  }
+  const std::uint16_t port = FreePort();
+  testing::WriteFile(dir / "direwolf.conf", "ADEVICE stdin null\nARATE 48000\nMODEM 9600\nKISSPORT " +
+                                                std::to_string(port) + "\nAGWPORT 0\n");
+  Child direwolf({"direwolf", "-t", "0", "-c", (dir / "direwolf.conf").string(), "-"},
+                 dir / "direwolf.out", dir / "direwolf.err", Child::Input::kPipe);
+  ASSERT_TRUE(WaitFor([&] {
+    return Contains(dir / "direwolf.out", "on port " + std::to_string(port));
+  })) << testing::ReadFile(dir / "direwolf.out");
+
+  SidsServer server(dir / "server", {});
+  fs::create_directory(dir / "captures");
+  Child rx(With({ORIBI2_BATCH_TOOL, "--receive", "tcp:127.0.0.1:" + std::to_string(port),
+                 "--capture-dir", (dir / "captures").string(), "--share=" + server.Url(),
+                 "--outbox", (dir / "outbox").string()},
+                kSettings),
+           dir / "rx.out", dir / "rx.err");
+  ASSERT_TRUE(WaitFor([&] { return Contains(dir / "rx.err", ": connected"); }))
+      << testing::ReadFile(dir / "rx.err");
+  const std::string audio = testing::ReadFile(dir / "beacons.wav");
+  for (std::size_t at = 0; at < audio.size(); at += 24000) {
+    direwolf.Write(audio.substr(at, 24000));
+    std::this_thread::sleep_for(50ms);
+  }
+  direwolf.CloseStdin();
+  EXPECT_TRUE(WaitFor([&] { return CountLines(dir / "rx.out", "record ") == kBeacons; }, 60s))
+      << testing::ReadFile(dir / "rx.out") << testing::ReadFile(dir / "direwolf.out");
+  rx.Signal(SIGTERM);
+  ASSERT_EQ(rx.Wait(60s), 0) << testing::ReadFile(dir / "rx.err");
+
+  const std::vector<std::string> posts = server.Posts();
+  EXPECT_EQ(posts, PostsOf(OnlyCapture(dir / "captures")));
+  ASSERT_EQ(posts.size(), frames.size());
+  // Each frame's information field as generated (direwolf sets the addresses' command and
+  // response bits its own way; gen_packets adds its line's end after the beacon).
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    std::string hex = "&frame=" + std::string(32, '.');
+    for (std::size_t at = 17; at < frames[i].size(); ++at) {
+      hex += "0123456789ABCDEF"[frames[i][at] >> 4];
+      hex += "0123456789ABCDEF"[frames[i][at] & 0xF];
+    }
+    EXPECT_TRUE(std::regex_search(posts[i], std::regex(hex))) << i << ": " << posts[i];
+  }
 }
 
 struct UsageCase {
