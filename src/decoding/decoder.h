@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "decoding/acceptance.h"
+#include "decoding/frame_verdict.h"
 #include "decoding/kiss_reader.h"
 #include "decoding/record_store.h"
 #include "decoding/time_source.h"
@@ -48,11 +49,17 @@ class Decoder {
   // Examines the frame that the reader holds (`status` is kComplete or kCutOff) and appends it as
   // a record when it is a complete beacon of the spacecraft. Counts every frame.
   bool AcceptFrame(FrameStatus status);
+  // What acceptance made of the frame it examined last.
+  FrameVerdict LastVerdict() const { return last_verdict_; }
+  // Told of every frame judged from now on; null for none. Not owned.
+  void SetFrameListener(FrameListener* listener) { frame_listener_ = listener; }
   const AcceptanceCounts& Counts() const { return counts_; }
   void ResetCounts() { counts_ = {}; }
 
  private:
   std::optional<TimePoint> ReceptionTime() const;
+  FrameVerdict Judge(FrameStatus status);
+  void TellFrameListener();
 
   KissReader reader_;
   std::shared_ptr<RecordStore> store_ = std::make_shared<RecordStore>();
@@ -62,6 +69,8 @@ class Decoder {
   std::unique_ptr<SystemTimeSource> system_time_;
   // Reception time given by a command-9 frame, for the frame right after it only.
   std::optional<TimePoint> pending_stamp_;
+  FrameVerdict last_verdict_ = FrameVerdict::kMalformed;
+  FrameListener* frame_listener_ = nullptr;
 };
 
 }  // namespace oribi2
