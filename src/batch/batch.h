@@ -204,6 +204,8 @@ class Batch {
 
   // The listener is not owned; it must stay alive while runs are made.
   void AddRunListener(DecodeRunListener* listener) { listeners_.push_back(listener); }
+  // The listener hears no more of the runs. Not while a run is made.
+  void RemoveRunListener(DecodeRunListener* listener) { std::erase(listeners_, listener); }
   // Told of every frame of the runs and live sessions from now on, with its verdict; null for
   // none (the default, which costs nothing). Not owned. A frame's number counts from 1 in its
   // log, or in a live session.

@@ -17,6 +17,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -67,6 +69,21 @@ FittedLineEdit* MakeStatusBox(QWidget* parent, const char* name, FittedLineEdit:
   palette.setColor(QPalette::Text, text_colour);
   box->setPalette(palette);
   return box;
+}
+
+// Pixels a line edit keeps free before its text.
+constexpr int kStatusTextInset = 2;
+
+// Whether `x` lies on the "N frames rejected" of the status line's text as drawn.
+bool OnRejectedCount(const FittedLineEdit& line, int x) {
+  static const QRegularExpression kCount(QStringLiteral("\\d+ frames rejected"));
+  const QString shown = line.DisplayedText();
+  const QRegularExpressionMatch match = kCount.match(shown);
+  if (!match.hasMatch()) return false;
+  const QFontMetrics metrics(line.font());
+  const int start = line.contentsRect().left() + line.textMargins().left() +
+                    kStatusTextInset + metrics.horizontalAdvance(shown.left(match.capturedStart()));
+  return x >= start && x < start + metrics.horizontalAdvance(match.captured());
 }
 
 }  // namespace
@@ -138,6 +155,8 @@ void MainWindow::BuildMenus() {
   messages_action_ = view_menu_->addAction(QStringLiteral("&Messages\u2026"));
   messages_action_->setObjectName(QStringLiteral("MessagesAction"));
   messages_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  frames_action_ = view_menu_->addAction(QStringLiteral("&Frames\u2026"));
+  frames_action_->setObjectName(QStringLiteral("FramesAction"));
   // A command on the bar itself, without a drop-down.
   about_action_ = bar->addAction(QStringLiteral("&Info"));
   about_action_->setObjectName(QStringLiteral("AboutAction"));
@@ -152,6 +171,7 @@ void MainWindow::ConnectMenus() {
   connect(exit_action_, &QAction::triggered, this, &QWidget::close);
   connect(about_action_, &QAction::triggered, this, &MainWindow::ShowAboutDialog);
   connect(messages_action_, &QAction::triggered, this, [this] { ShowMessages(); });
+  connect(frames_action_, &QAction::triggered, this, [this] { ShowFrames(); });
   connect(go_to_record_action_, &QAction::triggered, this, &MainWindow::GoToRecord);
 
   // The chart's own menu, on a right click.
@@ -527,8 +547,17 @@ void MainWindow::ShowMessages(bool take_focus) {
   if (take_focus) messages_dialog_->activateWindow();
 }
 
+void MainWindow::ShowFrames(VerdictSet verdicts) { commands_->Frames().Show(verdicts); }
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == status_line_ && event->type() == QEvent::MouseButtonRelease) ShowMessages();
+  if (watched == status_line_ && event->type() == QEvent::MouseButtonRelease) {
+    const auto* click = static_cast<QMouseEvent*>(event);
+    if (OnRejectedCount(*status_line_, click->position().toPoint().x())) {
+      ShowFrames(kRejectedVerdicts);
+    } else {
+      ShowMessages();
+    }
+  }
   return QMainWindow::eventFilter(watched, event);
 }
 

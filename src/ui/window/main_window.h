@@ -16,6 +16,7 @@
 #include "ui/window/about_dialog.h"
 #include "ui/window/messages_dialog.h"
 #include "ui/chart/channel_chart.h"
+#include "ui/frames/frames_model.h"
 #include "ui/panel/channel_panel.h"
 #include "ui/common/open_history.h"
 #include "ui/common/batch_model.h"
@@ -120,6 +121,9 @@ class MainWindow : public QMainWindow, public WindowView {
   // leaves the keyboard where it is.
   void ShowMessages(bool take_focus = true);
 
+  // The Frames view, opened or brought to the front, showing the frames `verdicts` holds.
+  void ShowFrames(VerdictSet verdicts = kAllVerdicts);
+
   // A message for the user in an information box titled with the program title.
   void ShowInformation(std::string_view text);
 
@@ -133,7 +137,8 @@ class MainWindow : public QMainWindow, public WindowView {
   void dropEvent(QDropEvent* event) override;
   // The record keys that the focused chart leaves to the window go to the scroll bar.
   void keyPressEvent(QKeyEvent* event) override;
-  // A click on the status line opens the messages list.
+  // A click on the status line opens the messages list, or on its count of rejected frames the
+  // Frames view with those frames.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -173,6 +178,7 @@ class MainWindow : public QMainWindow, public WindowView {
   QAction* write_analysis_table_action_ = nullptr;
   QMenu* view_menu_ = nullptr;
   QAction* messages_action_ = nullptr;
+  QAction* frames_action_ = nullptr;
   QAction* about_action_ = nullptr;
   QAction* go_to_record_action_ = nullptr;
   QMenu* chart_menu_ = nullptr;

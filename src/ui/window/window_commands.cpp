@@ -14,7 +14,8 @@ WindowCommands::WindowCommands(BatchModel& model, WindowView& window, LogDecoder
       open_(model, window, decoder, worker_, &dialog_),
       files_(model, decoder, worker_, &save_dialog_),
       chart_(model, chart, &save_dialog_),
-      live_(model, decoder, worker_, &live_question_) {
+      live_(model, decoder, worker_, &live_question_),
+      frames_(model, decoder, worker_, window.DialogParent()) {
   // The analysis table says where each record came from.
   decoder.KeepRecordOrigins(true);
   // The busy pointer, then the run-end refresh through the model.

@@ -7,6 +7,7 @@
 #include "ui/common/batch_worker.h"
 #include "ui/common/save_dialog.h"
 #include "ui/common/window_view.h"
+#include "ui/frames/frames_view.h"
 #include "ui/limits/limits_monitor.h"
 #include "ui/live/live_dialog.h"
 #include "ui/live/live_receiver.h"
@@ -35,6 +36,7 @@ class WindowCommands {
   LiveReceiver& Live() { return live_; }
   LimitsMonitor& Limits() { return limits_; }
   BatchWorker& Worker() { return worker_; }
+  FramesFeature& Frames() { return frames_; }
 
   // The program is ending: the live session ends and a run stops after its frame. True when
   // nothing is left to do; else the worker's Idled() tells when it is.
@@ -54,6 +56,7 @@ class WindowCommands {
   FileCommands files_;
   ChartCommands chart_;
   LiveReceiver live_;
+  FramesFeature frames_;
 };
 
 }  // namespace oribi2::ui
