@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <future>
@@ -213,12 +214,9 @@ void AppendAnalysisTableLine(std::string& out, const TelemetryRecord& record,
     *p++ = ',';
     // Names without commas or quotes: the field needs no quoting.
     bool first = true;
-    for (int ch = 0; ch < kChannelCount; ++ch) {
-      if (limits->Level(ch, values[static_cast<std::size_t>(ch)]) != LimitLevel::kRed) {
-        continue;
-      }
+    for (std::uint32_t red = limits->JudgeRecord(record).red; red != 0; red &= red - 1) {
       if (!first) *p++ = ' ';
-      const std::string_view name = ChannelColumnName(ch);
+      const std::string_view name = ChannelColumnName(std::countr_zero(red));
       p = std::copy(name.begin(), name.end(), p);
       first = false;
     }
