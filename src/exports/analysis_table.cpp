@@ -6,9 +6,13 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
-#include <future>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <new>
 #include <ostream>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -227,6 +231,148 @@ void AppendAnalysisTableLine(std::string& out, const TelemetryRecord& record,
 
 namespace {
 
+// Makes the lines of a table's records in chunks on this thread and a helper, and writes the
+// chunks in order on this thread, while the helper goes on making the chunks that follow: the
+// disk is given text as fast as two cores make it. The duplicates of each chunk are found as
+// it is taken, so in record order.
+class ChunkedLines {
+ public:
+  ChunkedLines(const TableParts& parts, std::int64_t count, bool dedupe)
+      : parts_(parts),
+        count_(count),
+        dedupe_(dedupe),
+        chunks_((count + kChunkRecords - 1) / kChunkRecords),
+        first_(parts.with_origin) {}
+  ~ChunkedLines() { StopHelper(); }
+  ChunkedLines(const ChunkedLines&) = delete;
+  ChunkedLines& operator=(const ChunkedLines&) = delete;
+
+  // Writes every chunk through `out` (see FillAnalysisTable); stops early when out fails.
+  template <class Writer>
+  void WriteAll(Writer& out) {
+    if (chunks_ > 1) {
+      try {
+        helper_ = std::thread([this] { Help(); });
+      } catch (const std::system_error&) {
+        // One thread then: this one makes every chunk.
+      }
+    }
+    std::unique_lock lock(mutex_);
+    // A chunk that failed is never written, nor any after it.
+    while (written_ < chunks_ && out.ok() && !failed_) {
+      Slot& next = slots_[static_cast<std::size_t>(written_ % kSlots)];
+      if (next.state == Slot::kDone) {
+        std::string text = std::move(next.text);
+        lock.unlock();
+        // The chunk's text becomes the block to write: no copy where the block is empty.
+        if (out.Block().empty()) {
+          out.Block().swap(text);
+        } else {
+          out.Block() += text;
+        }
+        out.BlockWritten();
+        text.clear();
+        lock.lock();
+        next.text = std::move(text);  // its room serves a later chunk
+        next.state = Slot::kFree;
+        ++written_;
+        changed_.notify_all();
+        continue;
+      }
+      if (!MakeOne(lock)) changed_.wait(lock);
+    }
+    const bool out_of_memory = out_of_memory_;
+    const std::exception_ptr failure = failure_;
+    lock.unlock();
+    StopHelper();
+    if (out_of_memory) throw std::bad_alloc();
+    if (failure) std::rethrow_exception(failure);
+  }
+
+ private:
+  // Chunks made ahead of the one written next, at most.
+  static constexpr std::int64_t kSlots = 6;
+
+  struct Slot {
+    enum State { kFree, kTaken, kDone };
+    State state = kFree;
+    std::string text;
+    std::vector<std::int64_t> duplicate_of;
+  };
+
+  void Help() {
+    std::unique_lock lock(mutex_);
+    while (!stop_ && !failed_ && taken_ < chunks_) {
+      if (!MakeOne(lock)) changed_.wait(lock);
+    }
+  }
+
+  // Takes the next chunk when it has room and makes its lines; false when there was none to
+  // take. Called and returns with the lock held.
+  bool MakeOne(std::unique_lock<std::mutex>& lock) {
+    if (taken_ >= chunks_ || taken_ >= written_ + kSlots) return false;
+    const std::int64_t chunk = taken_++;
+    Slot& slot = slots_[static_cast<std::size_t>(chunk % kSlots)];
+    slot.state = Slot::kTaken;
+    const std::int64_t from = 1 + chunk * kChunkRecords;
+    try {
+      FindDuplicates(from, slot.duplicate_of);
+      lock.unlock();
+      slot.text.clear();
+      FormatLines(parts_, from, slot.duplicate_of, slot.text);
+      lock.lock();
+    } catch (const std::bad_alloc&) {
+      // Kept as a flag: keeping the exception itself could need memory.
+      if (!lock.owns_lock()) lock.lock();
+      out_of_memory_ = true;
+      failed_ = true;
+    } catch (...) {
+      if (!lock.owns_lock()) lock.lock();
+      failure_ = std::current_exception();
+      failed_ = true;
+    }
+    slot.state = Slot::kDone;
+    changed_.notify_all();
+    return true;
+  }
+
+  // With the lock held, as the chunks are taken in order.
+  void FindDuplicates(std::int64_t from, std::vector<std::int64_t>& duplicate_of) {
+    const std::int64_t to = std::min(count_, from + kChunkRecords - 1);
+    duplicate_of.resize(static_cast<std::size_t>(to - from + 1));
+    for (std::int64_t i = from; i <= to; ++i) {
+      const std::int64_t d = i <= parts_.with_origin ? first_.Offer(parts_.origins, i) : 0;
+      duplicate_of[static_cast<std::size_t>(i - from)] = dedupe_ && d != 0 ? -1 : d;
+    }
+  }
+
+  void StopHelper() {
+    if (!helper_.joinable()) return;
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    helper_.join();
+  }
+
+  const TableParts& parts_;
+  const std::int64_t count_;
+  const bool dedupe_;
+  const std::int64_t chunks_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::array<Slot, kSlots> slots_;
+  FirstWithHash first_;
+  std::int64_t taken_ = 0;
+  std::int64_t written_ = 0;
+  bool stop_ = false;
+  bool failed_ = false;
+  bool out_of_memory_ = false;
+  std::exception_ptr failure_;
+  std::thread helper_;
+};
+
 // Writes the table through `out`, which has Block(), BlockWritten() and ok() as the text file
 // writer has them.
 template <class Writer>
@@ -245,51 +391,9 @@ void FillAnalysisTable(Writer& out, const RecordStore& store, std::int64_t count
                                                       name.size())));
   }
   const std::int64_t with_origin = origins.Count() < count ? origins.Count() : count;
-  FirstWithHash first(with_origin);
   const TableParts parts{store, origins, log_fields, with_origin, limits};
-
-  // Chunks in order: the duplicates of each are found here, in record order; the lines of every
-  // second chunk are made on a second thread while this one makes the others.
-  auto duplicates = [&](std::int64_t from, std::vector<std::int64_t>& duplicate_of) {
-    const std::int64_t to = std::min(count, from + kChunkRecords - 1);
-    duplicate_of.resize(static_cast<std::size_t>(to - from + 1));
-    for (std::int64_t i = from; i <= to; ++i) {
-      const std::int64_t d = i <= with_origin ? first.Offer(origins, i) : 0;
-      duplicate_of[static_cast<std::size_t>(i - from)] = dedupe && d != 0 ? -1 : d;
-    }
-  };
-  std::vector<std::int64_t> mine;
-  std::vector<std::int64_t> theirs;
-  std::string mine_text;
-  std::string theirs_text;
-  for (std::int64_t i = 1; i <= count && out.ok(); i += 2 * kChunkRecords) {
-    duplicates(i, mine);
-    const std::int64_t next = i + kChunkRecords;
-    std::future<void> second;
-    theirs_text.clear();
-    if (next <= count) {
-      duplicates(next, theirs);
-      try {
-        second = std::async(std::launch::async,
-                            [&] { FormatLines(parts, next, theirs, theirs_text); });
-      } catch (const std::system_error&) {
-        // No second thread: this one makes those lines too, below.
-      }
-    }
-    mine_text.clear();
-    FormatLines(parts, i, mine, mine_text);
-    out.Block() += mine_text;
-    out.BlockWritten();
-    if (next <= count) {
-      if (second.valid()) {
-        second.get();
-      } else {
-        FormatLines(parts, next, theirs, theirs_text);
-      }
-      out.Block() += theirs_text;
-      out.BlockWritten();
-    }
-  }
+  ChunkedLines lines(parts, count, dedupe);
+  lines.WriteAll(out);
 }
 
 // Blocks of the table into a stream.
