@@ -133,11 +133,71 @@ constexpr bool WholeChannel(int ch) {
          (info.calibration == Calibration::kTimes && info.factor == 10.0);
 }
 
+// The general number text of a value, by the fast path where it can.
+char* WriteGeneralNumber(char* out, double value) {
+  if (char* end = WriteGeneralNumberTextFast(out, value, '.')) return end;
+  const std::string slow = GeneralNumberText(value, '.');
+  std::memcpy(out, slow.data(), slow.size());
+  return out + slow.size();
+}
+
+// Channels whose value is offset - raw * factor of a 16-bit raw value.
+constexpr int kFirstCalibrated = 5;
+constexpr int kCalibratedChannels = 12;
+constexpr bool CalibratedChannel(int ch) {
+  return Channel(ch).calibration == Calibration::kOffsetMinus;
+}
+static_assert([] {
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    const bool in_range = ch >= kFirstCalibrated && ch < kFirstCalibrated + kCalibratedChannels;
+    if (CalibratedChannel(ch) != in_range) return false;
+    if (in_range && Channel(ch).source != ChannelSource::kU16) return false;
+  }
+  return true;
+}());
+
+// The texts of each calibrated channel's recent raw values, per thread: a value is made from
+// its raw value alone, and telemetry repeats few of them, so most texts are copied, not made.
+// All zero at first: empty.
+struct CalibratedTexts {
+  struct Entry {
+    std::uint32_t raw_plus_one;  // 0: empty
+    std::uint8_t length;
+    char text[27];
+  };
+  static constexpr std::size_t kEntries = 64;  // by the raw value's low bits
+  std::array<std::array<Entry, kEntries>, kCalibratedChannels> channels;
+};
+thread_local CalibratedTexts t_calibrated_texts;
+
+template <int Ch>
+char* WriteCalibratedField(char* out, double value, const TelemetryRecord& record) {
+  constexpr auto kAt = static_cast<std::size_t>(Channel(Ch).position - kFirstSamplePosition);
+  const std::uint32_t raw = static_cast<std::uint32_t>(record.sample[kAt] << 8) |
+                            record.sample[kAt + 1];
+  CalibratedTexts::Entry& entry =
+      t_calibrated_texts.channels[Ch - kFirstCalibrated][raw % CalibratedTexts::kEntries];
+  if (entry.raw_plus_one == raw + 1) {
+    std::memcpy(out, entry.text, sizeof entry.text);  // within the field's room
+    return out + entry.length;
+  }
+  char* const end = WriteGeneralNumber(out, value);
+  const auto length = static_cast<std::size_t>(end - out);
+  if (length <= sizeof entry.text) {
+    entry.raw_plus_one = raw + 1;
+    entry.length = static_cast<std::uint8_t>(length);
+    std::memcpy(entry.text, out, length);
+  }
+  return end;
+}
+
 // A channel's general number text after its ",".
 template <int Ch>
-char* WriteChannelField(char* out, double value) {
+char* WriteChannelField(char* out, double value, const TelemetryRecord& record) {
   *out++ = ',';
-  if constexpr (WholeChannel(Ch)) {
+  if constexpr (CalibratedChannel(Ch)) {
+    return WriteCalibratedField<Ch>(out, value, record);
+  } else if constexpr (WholeChannel(Ch)) {
     return std::to_chars(out, out + 24, static_cast<std::int64_t>(value)).ptr;
   } else if constexpr (ScaledDecimals(Ch) != 0) {
     constexpr double kScale = Channel(Ch).factor;
@@ -146,10 +206,7 @@ char* WriteChannelField(char* out, double value) {
         out, static_cast<std::int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5),
         ScaledDecimals(Ch));
   } else {
-    if (char* end = WriteGeneralNumberTextFast(out, value, '.')) return end;
-    const std::string slow = GeneralNumberText(value, '.');
-    std::memcpy(out, slow.data(), slow.size());
-    return out + slow.size();
+    return WriteGeneralNumber(out, value);
   }
 }
 
@@ -212,7 +269,7 @@ void AppendAnalysisTableLine(std::string& out, const TelemetryRecord& record,
   out.resize(used + kValuesRoom + (limits != nullptr ? kOutOfLimitsRoom : 0));
   char* p = out.data() + used;
   [&]<int... ch>(std::integer_sequence<int, ch...>) {
-    ((p = WriteChannelField<ch>(p, values[ch])), ...);
+    ((p = WriteChannelField<ch>(p, values[ch], record)), ...);
   }(std::make_integer_sequence<int, kChannelCount>());
   if (limits != nullptr) {
     *p++ = ',';

@@ -277,14 +277,17 @@ char* WriteGeneralNumberTextFast(char* out, double value, char decimal_separator
   // The digits end at text + 16; copies of 16 bytes from them read no further than the end.
   char text[32];
   char* d = text + 16;
+  // Byte by byte: a copy into the buffer would be a checked call under _FORTIFY_SOURCE.
   while (digits >= 100) {
-    d -= 2;
-    std::memcpy(d, &kDigitPairs[digits % 100 * 2], 2);
+    const char* pair = &kDigitPairs[digits % 100 * 2];
+    *--d = pair[1];
+    *--d = pair[0];
     digits /= 100;
   }
   if (digits >= 10) {
-    d -= 2;
-    std::memcpy(d, &kDigitPairs[digits * 2], 2);
+    const char* pair = &kDigitPairs[digits * 2];
+    *--d = pair[1];
+    *--d = pair[0];
   } else {
     *--d = static_cast<char>('0' + digits);
   }
