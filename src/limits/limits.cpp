@@ -204,11 +204,15 @@ Limits::Limits() {
   }
 }
 
-void Limits::SetRawBounds(int ch) {
-  const ChannelInfo& info = Channel(ch);
-  const KeyRange keys = KeysOf(info);
-  const Bounds& b = bounds_[static_cast<std::size_t>(ch)];
-  RawBounds<std::int64_t> raw{keys.low, keys.low, keys.high, keys.high, 0};
+namespace {
+
+// The thresholds of the limits `b` over the keys `keys`, whose values `value_of_key` gives,
+// rising with the key, or falling where `falling`.
+template <typename ValueOfKey>
+Limits::RawBounds<std::int64_t> FindRawBounds(KeyRange keys, const ValueOfKey& value_of_key,
+                                              bool falling, double red_low, double yellow_low,
+                                              double yellow_high, double red_high) {
+  Limits::RawBounds<std::int64_t> raw{keys.low, keys.low, keys.high, keys.high, 0};
   std::int64_t* first = &raw.first_a;
   std::int64_t* last = &raw.last_a;
   // The keys for which `beyond` holds: a run of the lowest (raw < first) or of the highest
@@ -233,13 +237,36 @@ void Limits::SetRawBounds(int ch) {
       last = &raw.last_b;
     }
   };
-  const bool falling = Falling(info);
-  for (const double limit : {b.red_low, b.yellow_low}) {
-    add(!falling, [&](std::int64_t key) { return ValueOfKey(info, key) < limit; });
+  for (const double limit : {red_low, yellow_low}) {
+    add(!falling, [&](std::int64_t key) { return value_of_key(key) < limit; });
   }
-  for (const double limit : {b.yellow_high, b.red_high}) {
-    add(falling, [&](std::int64_t key) { return ValueOfKey(info, key) > limit; });
+  for (const double limit : {yellow_high, red_high}) {
+    add(falling, [&](std::int64_t key) { return value_of_key(key) > limit; });
   }
+  return raw;
+}
+
+// The field strength F is the root of 100 (x^2 + y^2 + z^2) for the magnetometer's raw values,
+// computed exactly in double precision (every term and sum is an integer below 2^53), so F rises
+// with the integer sum of the squares: its limits become thresholds on that sum.
+constexpr KeyRange kSquareSums = {0, 3 * std::int64_t{0x8000} * 0x8000};
+double FieldOfSquareSum(std::int64_t sum) { return std::sqrt(static_cast<double>(100 * sum)); }
+
+}  // namespace
+
+void Limits::SetFieldBounds() {
+  const Bounds& b = bounds_[channel::kMagneticField];
+  field_ = FindRawBounds(kSquareSums, FieldOfSquareSum, false, b.red_low, b.yellow_low,
+                         b.yellow_high, b.red_high);
+}
+
+void Limits::SetRawBounds(int ch) {
+  const ChannelInfo& info = Channel(ch);
+  const KeyRange keys = KeysOf(info);
+  const Bounds& b = bounds_[static_cast<std::size_t>(ch)];
+  const RawBounds<std::int64_t> raw = FindRawBounds(
+      keys, [&](std::int64_t key) { return ValueOfKey(info, key); }, Falling(info), b.red_low,
+      b.yellow_low, b.yellow_high, b.red_high);
   if (Word(info)) {
     const auto lane = static_cast<std::size_t>(LaneOf(ch));
     words_.first_a[lane] = static_cast<std::int16_t>(raw.first_a);
@@ -344,7 +371,7 @@ Limits::RecordBands Limits::JudgeRecord(const TelemetryRecord& record) const {
         ...);
   }(std::make_integer_sequence<int, kWordVectors>());
   {
-    alignas(16) std::array<std::int32_t, kOtherLanes> keys{};
+    std::array<std::int32_t, kOtherLanes> keys{};
     [&]<std::size_t... i>(std::index_sequence<i...>) {
       ((keys[i] = static_cast<std::int32_t>(OtherRaw<kOtherSampleChannels[i]>(record) ^
                                             0x80000000u)),
@@ -357,7 +384,8 @@ Limits::RecordBands Limits::JudgeRecord(const TelemetryRecord& record) const {
       const auto load = [&](const std::array<std::int32_t, kOtherLanes>& lanes) {
         return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.data() + half));
       };
-      const __m128i key = load(keys);
+      // Straight into a register: stored and loaded again, they would wait for the stores.
+      const __m128i key = _mm_set_epi32(keys[half + 3], keys[half + 2], keys[half + 1], keys[half]);
       __m128i level = load(others_.always);
       level = _mm_sub_epi32(level, _mm_cmplt_epi32(key, load(others_.first_a)));
       level = _mm_sub_epi32(level, _mm_cmplt_epi32(key, load(others_.first_b)));
@@ -384,14 +412,25 @@ Limits::RecordBands Limits::JudgeRecord(const TelemetryRecord& record) const {
     red |= channels(red_lanes);
     outside |= channels(outside_lanes);
   }
-  // The computed channels by value.
+  // The heading by value.
   const auto by_value = [&](int ch, double value) {
     const LimitLevel judged = Level(ch, value);
     if (judged == LimitLevel::kRed) red |= 1u << ch;
     if (judged != LimitLevel::kNominal) outside |= 1u << ch;
   };
   if (judge_magnetic_field_) {
-    by_value(channel::kMagneticField, ChannelValue(record, channel::kMagneticField));
+    const auto square = [&](int ch) {
+      const auto at = static_cast<std::size_t>(Channel(ch).position - kFirstSamplePosition);
+      const std::int64_t raw = static_cast<std::int16_t>(
+          static_cast<std::uint16_t>(record.sample[at] << 8 | record.sample[at + 1]));
+      return raw * raw;
+    };
+    const std::int64_t sum = square(channel::kMagnetometerX) + square(channel::kMagnetometerY) +
+                             square(channel::kMagnetometerZ);
+    const std::int64_t level = field_.always + (sum < field_.first_a) + (sum < field_.first_b) +
+                               (sum > field_.last_a) + (sum > field_.last_b);
+    red |= static_cast<std::uint32_t>(level == 2) << channel::kMagneticField;
+    outside |= static_cast<std::uint32_t>(level != 0) << channel::kMagneticField;
   }
   if (judge_heading_) by_value(channel::kHeading, record.heading);
   return {outside & ~red, red};
@@ -407,6 +446,7 @@ void Limits::Set(int ch, const ChannelLimits& limits) {
   b.yellow_high = limits.yellow_high.value_or(b.red_high);
   bounds_[i] = b;
   if (ch < channel::kMagneticField) SetRawBounds(ch);
+  if (ch == channel::kMagneticField) SetFieldBounds();
   judge_magnetic_field_ = Has(channel::kMagneticField);
   judge_heading_ = Has(channel::kHeading);
   limited_count_ = 0;

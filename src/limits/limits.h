@@ -99,15 +99,6 @@ class Limits {
   static constexpr int kWordLanes = 8 * kWordVectors;
   static constexpr int kOtherRawChannels = 7;
 
- private:
-  // The limits as the comparisons need them: a missing yellow limit stands at the red one, a
-  // missing red limit at infinity.
-  struct Bounds {
-    double red_low = -std::numeric_limits<double>::infinity();
-    double yellow_low = -std::numeric_limits<double>::infinity();
-    double yellow_high = std::numeric_limits<double>::infinity();
-    double red_high = std::numeric_limits<double>::infinity();
-  };
   // The limits as integers, found once per channel. A limit splits a channel's raw values
   // into those whose values lie beyond it and the others, one side a run of the lowest raw
   // values, the other of the highest (values rise or fall with raw values): so each of the
@@ -120,6 +111,16 @@ class Limits {
     Raw last_a;  // raw > last_a, raw > last_b: those beyond the highest
     Raw last_b;
     Raw always;
+  };
+
+ private:
+  // The limits as the comparisons need them: a missing yellow limit stands at the red one, a
+  // missing red limit at infinity.
+  struct Bounds {
+    double red_low = -std::numeric_limits<double>::infinity();
+    double yellow_low = -std::numeric_limits<double>::infinity();
+    double yellow_high = std::numeric_limits<double>::infinity();
+    double red_high = std::numeric_limits<double>::infinity();
   };
   // The channels of 16 bits, read in lanes of eight straight from the sample: the 16-bit raw
   // value, with the sign bit flipped where it is unsigned so that signed order is its order.
@@ -141,11 +142,14 @@ class Limits {
     alignas(16) std::array<std::int32_t, kOtherLanes> always;
   };
   void SetRawBounds(int ch);
+  void SetFieldBounds();
 
   std::array<ChannelLimits, kChannelCount> given_;
   std::array<Bounds, kChannelCount> bounds_;
   WordBounds words_{};
   OtherBounds others_{};
+  // The field strength's, over the sum of the magnetometer's squared raw values.
+  RawBounds<std::int64_t> field_{};
   bool judge_magnetic_field_ = false;
   bool judge_heading_ = false;
   std::array<std::uint8_t, kChannelCount> limited_{};

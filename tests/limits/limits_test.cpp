@@ -391,7 +391,8 @@ TEST(LimitTally, CountsPerChannelAndKeepsTheFirstRecordOutside) {
 // Judging a record by its raw integers against thresholds found once per channel gives, for
 // every raw value of every channel, the verdicts of judging its values: each 16-bit field and
 // byte takes every raw value, each 32-bit field every multiple of 65537 (0 to 2^32 - 1) and the
-// raw values next to each limit.
+// raw values next to each limit; then random samples, whose magnetometer values differ (the
+// field strength is judged by the sum of their squares).
 struct RawLimitsCase {
   const char* name;
   // The four limits of a channel from four of its values, lowest first; a limit not given is
@@ -473,6 +474,12 @@ TEST_P(JudgeRecordTest, GivesTheVerdictsOfTheValuesForEveryRawValue) {
   for (const std::uint32_t wide : wide_raws) {
     SetEveryField(record, 0, wide);
     if (!check(record, "32-bit raw value " + std::to_string(wide))) return;
+  }
+  // The field strength of magnetometer values apart, and every other channel's value again.
+  std::uniform_int_distribution<int> any_byte(0, 0xFF);
+  for (int n = 0; n < 200000; ++n) {
+    for (std::uint8_t& byte : record.sample) byte = static_cast<std::uint8_t>(any_byte(random));
+    if (!check(record, "random sample " + std::to_string(n))) return;
   }
 }
 
