@@ -4,7 +4,7 @@
 # or through sudo).
 # Usage: scripts/install-deps.sh [--no-gui] [--tests]
 #   (none)     what building, running and packaging the programs needs: the compiler, CMake,
-#              Qt 6, toml++ and Asio, and file and dpkg-dev for cpack's Debian package
+#              Qt 6, toml++, Asio and libcurl, and file and dpkg-dev for cpack's Debian package
 #   --no-gui   without Qt and the fonts: the core and the batch tool only
 #   --tests    also what the tests, the benchmarks and CI need (see below)
 set -eu
@@ -18,7 +18,7 @@ for arg in "$@"; do
   esac
 done
 
-pkgs="g++ make cmake pkg-config libtomlplusplus-dev libasio-dev file dpkg-dev"
+pkgs="g++ make cmake pkg-config libtomlplusplus-dev libasio-dev libcurl4-openssl-dev file dpkg-dev"
 if [ $gui = yes ]; then
   pkgs="$pkgs qt6-base-dev qt6-charts-dev qt6-svg-dev qt6-serialport-dev libqt6opengl6-dev"
   pkgs="$pkgs libgl-dev fonts-dejavu-core fonts-dejavu-extra fontconfig"
@@ -27,10 +27,11 @@ if [ $tests = yes ]; then
   # GoogleTest and Google Benchmark; clang 14 with libFuzzer and its sanitizers; direwolf, the
   # software TNC of the live-reception tests; the locales (a German one is made below); the
   # lintian and hardening-check (devscripts) checks of the package; clang-tidy; GNU time for
-  # the benchmarks; Xvfb to try the window without a display. The Windows toolchain and Wine
-  # come with scripts/windows-tests.sh.
+  # the benchmarks; Xvfb to try the window without a display; Python and openssl for the
+  # sharing tests' SiDS server over HTTP and HTTPS. The Windows toolchain and Wine come with
+  # scripts/windows-tests.sh.
   pkgs="$pkgs libgtest-dev libgmock-dev libbenchmark-dev clang-14 libfuzzer-14-dev clang-tidy-14"
-  pkgs="$pkgs direwolf locales lintian devscripts time xvfb xauth"
+  pkgs="$pkgs direwolf locales lintian devscripts time xvfb xauth python3 openssl"
 fi
 
 missing=""

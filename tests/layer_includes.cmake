@@ -1,18 +1,19 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source under SOURCE_DIR includes a header of a layer above its own, or of the
-# other front end. Layers from the bottom: platform, decoding, limits, exports, live, batch; then
-# cli and ui, with app on top of ui.
-set(above_platform decoding limits exports live batch cli ui app)
-set(above_decoding limits exports live batch cli ui app)
-set(above_limits exports live batch cli ui app)
-set(above_exports live batch cli ui app)
-set(above_live batch cli ui app)
+# other front end. Layers from the bottom: platform, decoding, limits, exports, live, share,
+# batch; then cli and ui, with app on top of ui.
+set(above_platform decoding limits exports live share batch cli ui app)
+set(above_decoding limits exports live share batch cli ui app)
+set(above_limits exports live share batch cli ui app)
+set(above_exports live share batch cli ui app)
+set(above_live share batch cli ui app)
+set(above_share batch cli ui app)
 set(above_batch cli ui app)
 set(above_cli ui app)
 set(above_ui cli app)
 
 set(back_arrows "")
-foreach(layer platform decoding limits exports live batch cli ui)
+foreach(layer platform decoding limits exports live share batch cli ui)
   file(GLOB_RECURSE sources ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
   foreach(source ${sources})
     file(STRINGS ${source} includes REGEX "^#include \"")

@@ -173,6 +173,9 @@ class Batch {
     origins_.Clear();
   }
 
+  // Told of every beacon that becomes a record, in runs over logs and in live sessions alike.
+  void SetBeaconListener(BeaconListener* listener) { decoder_.SetBeaconListener(listener); }
+
   // Whether runs note where each record came from and the hash of its beacon (Origins()), for
   // the analysis table. Off by default: it costs memory per record. Set before a batch.
   void KeepRecordOrigins(bool keep) { keep_origins_ = keep; }

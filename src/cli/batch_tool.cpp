@@ -13,6 +13,7 @@
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "cli/receive.h"
+#include "cli/sharing.h"
 #include "cli/tool_message.h"
 #include "decoding/channel_table.h"
 #include "decoding/channel_values.h"
@@ -71,14 +72,31 @@ constexpr std::string_view kUsage =
     "                         are named after it\n"
     "  --capture-dir=DIR      with a TNC, capture every byte from it in DIR, in a\n"
     "                         new log named after the source and the UTC start\n"
+    "  --share=URL            share each beacon that has a reception stamp with the\n"
+    "                         SiDS server at URL (may be given more than once), e.g.\n"
+    "                         https://db.satnogs.org/api/telemetry/; from the logs,\n"
+    "                         or live with --receive. Needs the three settings below\n"
+    "  --station=CALL         the station's call sign, sent with each frame\n"
+    "  --position=LAT,LON     the station's position in decimal degrees, north and\n"
+    "                         east positive (52.52,13.405)\n"
+    "  --norad-id=N           the satellite's catalogue number\n"
+    "  --outbox=DIR           keep each server's frames until it has answered in DIR\n"
+    "                         (default: the state folder's oribi2/outbox)\n"
+    "  --share-wait=SECONDS   at the end, wait at most this long for the servers\n"
+    "                         (default 30); what is still waiting stays in the\n"
+    "                         outbox and goes first next time\n"
+    "  --share-ca=FILE        check the servers' certificates against the authority\n"
+    "                         in FILE, not the system's\n"
+    "  --share-dry-run        print each POST instead of sending it\n"
     "  -h, --help             show this text\n"
     "  -V, --version          show the version\n"
     "  --                     every argument after it is a log\n"
     "An option's value follows its name after '=' or as the next argument.\n"
     "\n"
     "exit status: 0 every run ended normally and every output was written; 1 a run\n"
-    "failed, an output was not written, or standard output or error could not be\n"
-    "written; 2 usage error; 141 standard output's reader went away (a broken pipe)\n";
+    "failed, an output was not written, a shared frame was refused or not stored,\n"
+    "or standard output or error could not be written; 2 usage error; 141 standard\n"
+    "output's reader went away (a broken pipe)\n";
 
 constexpr std::string_view kTryHelp = "Try 'oribi2-batch --help'.\n";
 
@@ -93,7 +111,15 @@ enum OptionId {
   kNoTables,
   kReceive,
   kCaptureDir,
-  kLimits
+  kLimits,
+  kShare,
+  kShareDryRun,
+  kShareWait,
+  kShareCa,
+  kStation,
+  kPosition,
+  kNoradId,
+  kOutbox
 };
 
 constexpr OptionRule kOptions[] = {
@@ -108,6 +134,14 @@ constexpr OptionRule kOptions[] = {
     {kReceive, "receive", 0, true},
     {kCaptureDir, "capture-dir", 0, true},
     {kLimits, "limits", 0, true},
+    {kShare, "share", 0, true},
+    {kShareDryRun, "share-dry-run", 0, false},
+    {kShareWait, "share-wait", 0, true},
+    {kShareCa, "share-ca", 0, true},
+    {kStation, "station", 0, true},
+    {kPosition, "position", 0, true},
+    {kNoradId, "norad-id", 0, true},
+    {kOutbox, "outbox", 0, true},
 };
 
 struct Options {
@@ -123,6 +157,7 @@ struct Options {
   std::vector<std::string> logs;
   std::optional<std::string> receive;
   std::optional<std::string> capture_dir;
+  ShareRequest share;
 };
 
 bool IsStandardStream(std::string_view name) { return name == kStandardStreamName; }
@@ -156,6 +191,7 @@ ReceiveOptions ReceiveOptionsOf(const Options& options) {
   receive.mag = options.mag;
   receive.no_tables = options.no_tables;
   receive.separator = options.separator;
+  receive.share = options.share;
   return receive;
 }
 
@@ -211,10 +247,37 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
         if (v.empty()) return "--limits needs a file";
         options.limits_file = v;
         break;
+      case kShare:
+        options.share.urls.push_back(v);
+        break;
+      case kShareDryRun:
+        options.share.dry_run = true;
+        break;
+      case kShareWait:
+        options.share.wait = v;
+        break;
+      case kShareCa:
+        options.share.ca_file = v;
+        break;
+      case kStation:
+        options.share.station = v;
+        break;
+      case kPosition:
+        options.share.position = v;
+        break;
+      case kNoradId:
+        options.share.norad_id = v;
+        break;
+      case kOutbox:
+        options.share.outbox = v;
+        break;
     }
   }
   options.logs = std::move(line.operands);
   if (options.help || options.version) return "";
+  if (std::string problem = ShareUsageProblem(options.share); !problem.empty()) {
+    return EscapeControls(problem);
+  }
   if (options.receive) {
     if (!options.logs.empty()) {
       return "a live session reads no logs: " + EscapeControls(options.logs.front());
@@ -360,8 +423,9 @@ void PrintExcursions(std::ostream& out, const LimitTally& tally) {
 // After each run: its summary and excursions to `summaries`, its failures to `err`.
 class RunPrinter : public DecodeRunListener {
  public:
-  RunPrinter(std::ostream& summaries, std::ostream& err, ExcursionCounter* excursions)
-      : summaries_(summaries), err_(err), excursions_(excursions) {}
+  RunPrinter(std::ostream& summaries, std::ostream& err, ExcursionCounter* excursions,
+             ToolSharing* sharing)
+      : summaries_(summaries), err_(err), excursions_(excursions), sharing_(sharing) {}
 
   void RunStarted() override {}
   void FrameDone() override {}
@@ -370,12 +434,14 @@ class RunPrinter : public DecodeRunListener {
     PrintSummary(summaries_, run);
     if (excursions_ != nullptr) PrintExcursions(summaries_, excursions_->Tally());
     PrintFailures(err_, run.failures, "batch", 0);
+    if (sharing_ != nullptr) sharing_->ShowProgress();
   }
 
  private:
   std::ostream& summaries_;
   std::ostream& err_;
   ExcursionCounter* excursions_;
+  ToolSharing* sharing_;
 };
 
 }  // namespace
@@ -442,7 +508,13 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     excursions.emplace(*limits, batch);
     batch.AddRunListener(&*excursions);
   }
-  RunPrinter printer(summaries, err, excursions ? &*excursions : nullptr);
+  std::optional<ToolSharing> sharing;
+  if (options.share.Asked()) {
+    sharing.emplace(options.share, out, err);
+    batch.SetBeaconListener(sharing->Listener());
+  }
+  RunPrinter printer(summaries, err, excursions ? &*excursions : nullptr,
+                     sharing ? &*sharing : nullptr);
   batch.AddRunListener(&printer);
   std::vector<BatchLog> logs;
   for (const std::string& log : options.logs) {
@@ -453,9 +525,17 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   for (const RunReport& run : decoded.runs) {
     if (!run.failures.empty()) status = kExitFailed;
   }
+  // The beacons decoded are shared, however the batch ended.
+  auto finish_sharing = [&] {
+    if (!sharing) return;
+    batch.SetBeaconListener(nullptr);
+    if (sharing->Finish() != kExitOk) status = kExitFailed;
+  };
   if (!decoded.ended_normally) {
     if (decoded.ended_at) ToolMessage(err) << "batch ended at " << Name(*decoded.ended_at) << "\n";
-    return finish(kExitFailed);
+    status = kExitFailed;
+    finish_sharing();
+    return finish(status);
   }
 
   OutputRequest request;
@@ -472,6 +552,7 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   const OutputReport outputs = batch.WriteOutputs(request);
   PrintFailures(err, outputs.failures, "batch", batch.RecordCount());
   if (!outputs.failures.empty()) status = kExitFailed;
+  finish_sharing();
   return finish(status);
 }
 

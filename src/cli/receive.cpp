@@ -97,6 +97,11 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
     }
   };
 
+  std::optional<ToolSharing> sharing;
+  if (options.share.Asked()) {
+    sharing.emplace(options.share, out, err);
+    batch.SetBeaconListener(sharing->Listener());
+  }
   const std::unique_ptr<LiveSource> source = MakeLiveSource(address);
   LiveSession& session = batch.StartSession(session_options);
   const std::filesystem::path records_file = session.RecordsFile();
@@ -126,6 +131,7 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
       }
       session.Tick();
       show(session.TakeEvents());
+      if (sharing) sharing->ShowProgress();
     }
   }
   const SessionEnd end = batch.EndSession(!options.no_tables);
@@ -153,6 +159,10 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
   const OutputReport outputs = batch.WriteOutputs(request);
   PrintFailures(err, outputs.failures, "session", batch.RecordCount());
   if (!outputs.failures.empty()) status = kExitFailed;
+  if (sharing) {
+    batch.SetBeaconListener(nullptr);
+    if (sharing->Finish() != kExitOk) status = kExitFailed;
+  }
   out.flush();
   err.flush();
   return status;

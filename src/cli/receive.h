@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "cli/sharing.h"
+
 namespace oribi2 {
 
 class TimeSource;
@@ -20,6 +22,7 @@ struct ReceiveOptions {
   bool mag = false;
   bool no_tables = false;
   char separator = 0;  // 0 for the locale's
+  ShareRequest share;  // each beacon shared as it arrives, when asked for
 };
 
 // Why `options` cannot start a session, as a one-line usage error; "" when they can.

@@ -70,8 +70,14 @@ bool Decoder::AcceptFrame(FrameStatus status) {
   }
 
   const TimePoint time = stamp ? *stamp : time_->Now();
-  store_->Append(frame, RecordTime(time.time_since_epoch().count(), stamp.has_value()));
+  const RecordTime record_time(time.time_since_epoch().count(), stamp.has_value());
+  store_->Append(frame, record_time);
   ++counts_.records_appended;
+  if (beacon_listener_ != nullptr) {
+    beacon_listener_->BeaconAppended(
+        std::span<const std::uint8_t>(frame).subspan(1, static_cast<std::size_t>(reader_.FrameLength() - 1)),
+        record_time);
+  }
   return true;
 }
 

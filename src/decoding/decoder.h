@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "decoding/acceptance.h"
 #include "decoding/kiss_reader.h"
@@ -11,6 +12,15 @@
 #include "decoding/time_source.h"
 
 namespace oribi2 {
+
+// Told of each beacon as it becomes a record, with the frame as received (the AX.25 frame,
+// without its KISS command byte) and the record's time. Called on the decoding thread, between
+// frames: it must return at once.
+class BeaconListener {
+ public:
+  virtual ~BeaconListener() = default;
+  virtual void BeaconAppended(std::span<const std::uint8_t> frame, RecordTime time) = 0;
+};
 
 // Turns a stream of KISS bytes into the records of a batch: the KISS reader with its frame
 // buffer, beacon acceptance, the record store and the last heading. Opening logs, writing
@@ -51,6 +61,9 @@ class Decoder {
   const AcceptanceCounts& Counts() const { return counts_; }
   void ResetCounts() { counts_ = {}; }
 
+  // The listener is not owned; null for none.
+  void SetBeaconListener(BeaconListener* listener) { beacon_listener_ = listener; }
+
  private:
   std::optional<TimePoint> ReceptionTime() const;
 
@@ -62,6 +75,7 @@ class Decoder {
   std::unique_ptr<SystemTimeSource> system_time_;
   // Reception time given by a command-9 frame, for the frame right after it only.
   std::optional<TimePoint> pending_stamp_;
+  BeaconListener* beacon_listener_ = nullptr;
 };
 
 }  // namespace oribi2
