@@ -191,13 +191,11 @@ char* WriteCalibratedField(char* out, double value, const TelemetryRecord& recor
   return end;
 }
 
-// A channel's general number text after its ",".
+// A channel's general number text after its ",", from its value alone.
 template <int Ch>
-char* WriteChannelField(char* out, double value, const TelemetryRecord& record) {
+char* WriteChannelValue(char* out, double value) {
   *out++ = ',';
-  if constexpr (CalibratedChannel(Ch)) {
-    return WriteCalibratedField<Ch>(out, value, record);
-  } else if constexpr (WholeChannel(Ch)) {
+  if constexpr (WholeChannel(Ch)) {
     return std::to_chars(out, out + 24, static_cast<std::int64_t>(value)).ptr;
   } else if constexpr (ScaledDecimals(Ch) != 0) {
     constexpr double kScale = Channel(Ch).factor;
@@ -207,6 +205,17 @@ char* WriteChannelField(char* out, double value, const TelemetryRecord& record) 
         ScaledDecimals(Ch));
   } else {
     return WriteGeneralNumber(out, value);
+  }
+}
+
+// The same for a record's value, the calibrated ones copied where they were made before.
+template <int Ch>
+char* WriteChannelField(char* out, double value, const TelemetryRecord& record) {
+  if constexpr (CalibratedChannel(Ch)) {
+    *out++ = ',';
+    return WriteCalibratedField<Ch>(out, value, record);
+  } else {
+    return WriteChannelValue<Ch>(out, value);
   }
 }
 
@@ -252,7 +261,7 @@ constexpr std::int64_t kChunkRecords = 2048;
 void AppendAnalysisNumber(std::string& out, int ch, double value) {
   using Writer = char* (*)(char*, double);
   static constexpr auto kWriters = []<int... c>(std::integer_sequence<int, c...>) {
-    return std::array<Writer, kChannelCount>{&WriteChannelField<c>...};
+    return std::array<Writer, kChannelCount>{&WriteChannelValue<c>...};
   }(std::make_integer_sequence<int, kChannelCount>());
   char text[kGeneralNumberTextFastRoom + 2];
   char* const end = kWriters[static_cast<std::size_t>(ch)](text, value);
