@@ -204,6 +204,10 @@ class Batch {
 
   // The listener is not owned; it must stay alive while runs are made.
   void AddRunListener(DecodeRunListener* listener) { listeners_.push_back(listener); }
+  // Told of every frame of the runs and live sessions from now on, with its verdict; null for
+  // none (the default, which costs nothing). Not owned. A frame's number counts from 1 in its
+  // log, or in a live session.
+  void SetFrameListener(FrameListener* listener) { decoder_.SetFrameListener(listener); }
 
   // Decodes one log into the batch and writes its table beside it. False when a failure ended
   // the run before its first record, or memory ran out at any point (kOutOfMemory, with the

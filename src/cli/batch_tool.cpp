@@ -8,6 +8,7 @@
 
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
+#include "cli/frame_lister.h"
 #include "cli/receive.h"
 #include "cli/sharing.h"
 #include "cli/tool_message.h"
@@ -84,6 +85,14 @@ constexpr std::string_view kUsage =
     "  --share-ca=FILE        check the servers' certificates against the authority\n"
     "                         in FILE, not the system's\n"
     "  --share-dry-run        print each POST instead of sending it\n"
+    "  --frames               list every frame of the logs, and write no table:\n"
+    "                         CSV to standard output (log, frame, offset, length,\n"
+    "                         verdict, record, source, hex), the summaries to\n"
+    "                         standard error; with --receive, frames as they\n"
+    "                         arrive. Takes no --export, --mag, --report, --limits\n"
+    "  --format=FORM          text (the default) or jsonl: the frame listing, or\n"
+    "                         --receive's line per beacon, as JSON Lines (one\n"
+    "                         object per line, numbers always with '.')\n"
     "  -h, --help             show this text\n"
     "  -V, --version          show the version\n"
     "  --                     every argument after it is a log\n"
@@ -115,7 +124,9 @@ enum OptionId {
   kStation,
   kPosition,
   kNoradId,
-  kOutbox
+  kOutbox,
+  kFrames,
+  kFormat
 };
 
 constexpr OptionRule kOptions[] = {
@@ -138,6 +149,8 @@ constexpr OptionRule kOptions[] = {
     {kPosition, "position", 0, true},
     {kNoradId, "norad-id", 0, true},
     {kOutbox, "outbox", 0, true},
+    {kFrames, "frames", 0, false},
+    {kFormat, "format", 0, true},
 };
 
 struct Options {
@@ -154,6 +167,8 @@ struct Options {
   std::optional<std::string> receive;
   std::optional<std::string> capture_dir;
   ShareRequest share;
+  bool frames = false;
+  bool jsonl = false;
 };
 
 bool IsStandardStream(std::string_view name) { return name == kStandardStreamName; }
@@ -188,6 +203,8 @@ ReceiveOptions ReceiveOptionsOf(const Options& options) {
   receive.no_tables = options.no_tables;
   receive.separator = options.separator;
   receive.share = options.share;
+  receive.frames = options.frames;
+  receive.jsonl = options.jsonl;
   return receive;
 }
 
@@ -267,12 +284,32 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
       case kOutbox:
         options.share.outbox = v;
         break;
+      case kFrames:
+        options.frames = true;
+        break;
+      case kFormat:
+        if (v != "text" && v != "jsonl") {
+          return "--format needs text or jsonl, not \"" + EscapeControls(v) + "\"";
+        }
+        options.jsonl = v == "jsonl";
+        break;
     }
   }
   options.logs = std::move(line.operands);
   if (options.help || options.version) return "";
   if (std::string problem = ShareUsageProblem(options.share); !problem.empty()) {
     return EscapeControls(problem);
+  }
+  if (options.frames) {
+    // The listing is the whole of standard output: nothing else is written.
+    const char* other = options.export_file ? "--export"
+                        : options.mag       ? "--mag"
+                        : options.report    ? "--report"
+                        : options.limits_file ? "--limits"
+                                              : nullptr;
+    if (other != nullptr) return std::string("--frames lists frames only: it takes no ") + other;
+  } else if (options.jsonl && !options.receive) {
+    return "--format=jsonl needs --frames or --receive";
   }
   if (options.receive) {
     if (!options.logs.empty()) {
@@ -287,7 +324,7 @@ std::string ParseArgs(const std::vector<std::string>& args, Options& options) {
   if (options.dedupe && !options.export_file) return "--dedupe needs --export";
   const auto in = std::count_if(options.logs.begin(), options.logs.end(), IsStandardStream);
   if (in > 1) return "standard input ('-') can be read once only";
-  if (in == 1 && !options.no_tables) {
+  if (in == 1 && !options.no_tables && !options.frames) {
     return "standard input ('-') has no folder for its table: give --no-tables";
   }
   if (IsStandardStream(options.logs.back()) && (options.mag || options.report)) {
@@ -379,6 +416,25 @@ class RunPrinter : public DecodeRunListener {
   ToolSharing* sharing_;
 };
 
+// Tells the frame listing which log its frames come from, and writes it out after each run.
+class FrameListingRuns : public DecodeRunListener {
+ public:
+  FrameListingRuns(FrameLister& lister, const std::vector<std::string>& logs)
+      : lister_(lister), logs_(logs) {}
+
+  void LogStarting(std::size_t index, std::size_t, const std::filesystem::path&) override {
+    lister_.StartLog(logs_[index]);
+  }
+  void RunStarted() override {}
+  void FrameDone() override {}
+  void RunFinished(std::int64_t) override {}
+  void RunReported(const RunReport&) override { lister_.Flush(); }
+
+ private:
+  FrameLister& lister_;
+  const std::vector<std::string>& logs_;
+};
+
 }  // namespace
 
 int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -431,12 +487,12 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   }
 
   const bool export_out = options.export_file && IsStandardStream(*options.export_file);
-  // Standard output holds the table alone then.
-  std::ostream& summaries = export_out ? err : out;
+  // Standard output holds the table, or the frame listing, alone then.
+  std::ostream& summaries = export_out || options.frames ? err : out;
 
   Batch batch(time);
   batch.SetDecimalSeparator(separator);
-  batch.WriteTables(!options.no_tables);
+  batch.WriteTables(!options.no_tables && !options.frames);
   batch.KeepRecordOrigins(options.export_file.has_value());
   std::optional<ExcursionCounter> excursions;
   if (limits) {
@@ -447,6 +503,14 @@ int RunBatchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   if (options.share.Asked()) {
     sharing.emplace(options.share, out, err);
     batch.SetBeaconListener(sharing->Listener());
+  }
+  std::optional<FrameLister> lister;
+  std::optional<FrameListingRuns> listing_runs;
+  if (options.frames) {
+    lister.emplace(out, options.jsonl, /*flush_each_line=*/false);
+    listing_runs.emplace(*lister, options.logs);
+    batch.SetFrameListener(&*lister);
+    batch.AddRunListener(&*listing_runs);
   }
   RunPrinter printer(summaries, err, excursions ? &*excursions : nullptr,
                      sharing ? &*sharing : nullptr);

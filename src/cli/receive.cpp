@@ -9,11 +9,13 @@
 #include <ostream>
 
 #include "cli/exit_status.h"
+#include "cli/frame_lister.h"
 #include "cli/tool_message.h"
 #include "decoding/channel_table.h"
 #include "decoding/channel_values.h"
 #include "decoding/utc_text.h"
 #include "exports/display_text.h"
+#include "exports/frame_listing.h"
 #include "exports/number_text.h"
 #include "live/live_session.h"
 #include "live/live_source.h"
@@ -72,6 +74,13 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
       switch (e.kind) {
         case LiveEvent::Kind::kBeacon: {
           const TelemetryRecord& r = batch.Records(e.record);
+          if (options.frames) break;  // listed among the frames
+          if (options.jsonl) {
+            std::string line;
+            AppendBeaconJsonLine(line, r, e.record);
+            out << line << std::flush;
+            break;
+          }
           out << "record " << e.record << ": " << UtcText(r.time.Millis(), UtcForm::kReadable) << ", battery "
               << DisplayText(channel::kBatteryVoltage, ChannelValue(r, channel::kBatteryVoltage), separator) << " "
               << Channel(channel::kBatteryVoltage).unit << std::endl;
@@ -102,9 +111,20 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
     sharing.emplace(options.share, out, err);
     batch.SetBeaconListener(sharing->Listener());
   }
+  // Standard output holds the lines of beacons or frames alone when another program reads them.
+  std::ostream& summary = options.frames || options.jsonl ? err : out;
+  std::optional<FrameLister> lister;
+  if (options.frames) {
+    lister.emplace(out, options.jsonl, /*flush_each_line=*/true);
+    batch.SetFrameListener(&*lister);
+  }
   const std::unique_ptr<LiveSource> source = MakeLiveSource(address);
   LiveSession& session = batch.StartSession(session_options);
   const std::filesystem::path records_file = session.RecordsFile();
+  if (lister) {
+    const std::u8string name = records_file.u8string();
+    lister->StartLog(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
+  }
   ToolMessage(err) << "receiving from " << source_text;
   if (IsCaptured(address)) err << ", capturing to " << Name(records_file);
   err << std::endl;
@@ -134,7 +154,7 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
       if (sharing) sharing->ShowProgress();
     }
   }
-  const SessionEnd end = batch.EndSession(!options.no_tables);
+  const SessionEnd end = batch.EndSession(!options.no_tables && !options.frames);
   show(end.events);
   auto failures_at = [&](Stage stage) {
     std::vector<Failure> of_stage;
@@ -145,7 +165,7 @@ int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& e
   };
   PrintFailures(err, failures_at(Stage::kNotCaptured), "session", batch.RecordCount());
   if (end.nothing_received) ToolMessage(err) << "nothing received: no capture kept" << std::endl;
-  out << Name(end.file) << ": " << end.beacons << " records appended, " << end.frames
+  summary << Name(end.file) << ": " << end.beacons << " records appended, " << end.frames
       << " frames received, " << end.rejected << " rejected" << std::endl;
   PrintFailures(err, failures_at(Stage::kNotWritten), "session", batch.RecordCount());
   // The capture lacks what the rescue holds.

@@ -23,13 +23,15 @@ struct ReceiveOptions {
   bool no_tables = false;
   char separator = 0;  // 0 for the locale's
   ShareRequest share;  // each beacon shared as it arrives, when asked for
+  bool frames = false;  // list frames as they arrive instead of beacons; no table
+  bool jsonl = false;   // lines as JSON objects
 };
 
 // Why `options` cannot start a session, as a one-line usage error; "" when they can.
 std::string ReceiveUsageProblem(const ReceiveOptions& options);
 
 // Receives from `options.source` until SIGINT or SIGTERM, which end it with status 0: one line
-// per beacon to `out` as it arrives, source and capture states to `err`; then the capture's
+// per beacon to `out` as it arrives (or one per frame with `frames`), source and capture states to `err`; then the capture's
 // table and the outputs asked for. Returns the exit status.
 int RunReceive(const ReceiveOptions& options, std::ostream& out, std::ostream& err,
                TimeSource* time = nullptr);

@@ -28,6 +28,24 @@ std::optional<TimePoint> Decoder::ReceptionTime() const {
 }
 
 bool Decoder::AcceptFrame(FrameStatus status) {
+  last_verdict_ = Judge(status);
+  if (frame_listener_ != nullptr) TellFrameListener();
+  return last_verdict_ == FrameVerdict::kRecord;
+}
+
+void Decoder::TellFrameListener() {
+  FrameReport frame;
+  frame.number = counts_.frames_read;
+  frame.offset = reader_.FrameStart();
+  frame.length = reader_.FramePos();
+  frame.verdict = last_verdict_;
+  if (last_verdict_ == FrameVerdict::kRecord) frame.record = RecordCount();
+  frame.bytes = std::span<const std::uint8_t>(reader_.FrameBuffer().data(),
+                                              static_cast<std::size_t>(reader_.FrameLength()));
+  frame_listener_->FrameJudged(frame);
+}
+
+FrameVerdict Decoder::Judge(FrameStatus status) {
   ++counts_.frames_read;
   // A reception time stamps the frame right after it, whatever becomes of that frame.
   const std::optional<TimePoint> stamp = std::exchange(pending_stamp_, std::nullopt);
@@ -37,36 +55,37 @@ bool Decoder::AcceptFrame(FrameStatus status) {
   if (length == 0) {
     // Only a lone escape stood between the FENDs.
     ++counts_.rejected_malformed;
-    return false;
+    return FrameVerdict::kMalformed;
   }
   if (frame[0] == kTimestampCommand) {
+    ++counts_.rejected_command9;
     if (status == FrameStatus::kComplete && length == kTimestampFrameLength &&
         !reader_.Malformed()) {
       pending_stamp_ = ReceptionTime();
-      if (!pending_stamp_) ++counts_.stamps_out_of_range;
+      if (pending_stamp_) return FrameVerdict::kStamp;
+      ++counts_.stamps_out_of_range;
     }
-    ++counts_.rejected_command9;
-    return false;
+    return FrameVerdict::kCommand;
   }
   if (length < kAddressEnd) {
     ++counts_.rejected_too_short;
-    return false;
+    return FrameVerdict::kTooShort;
   }
   if (SourceAddress(frame).find(kSpacecraftCall) == std::string::npos) {
     ++counts_.rejected_other_source;
-    return false;
+    return FrameVerdict::kOtherSource;
   }
   if (status == FrameStatus::kCutOff) {
     ++counts_.rejected_cut_off;
-    return false;
+    return FrameVerdict::kCutOff;
   }
   if (length < kLastSamplePosition) {
     ++counts_.rejected_too_short;
-    return false;
+    return FrameVerdict::kTooShort;
   }
   if (reader_.Malformed()) {
     ++counts_.rejected_malformed;
-    return false;
+    return FrameVerdict::kMalformed;
   }
 
   const TimePoint time = stamp ? *stamp : time_->Now();
@@ -78,7 +97,7 @@ bool Decoder::AcceptFrame(FrameStatus status) {
         std::span<const std::uint8_t>(frame).subspan(1, static_cast<std::size_t>(reader_.FrameLength() - 1)),
         record_time);
   }
-  return true;
+  return FrameVerdict::kRecord;
 }
 
 }  // namespace oribi2

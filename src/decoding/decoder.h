@@ -7,6 +7,7 @@
 #include <span>
 
 #include "decoding/acceptance.h"
+#include "decoding/frame_verdict.h"
 #include "decoding/kiss_reader.h"
 #include "decoding/record_store.h"
 #include "decoding/time_source.h"
@@ -58,6 +59,10 @@ class Decoder {
   // Examines the frame that the reader holds (`status` is kComplete or kCutOff) and appends it as
   // a record when it is a complete beacon of the spacecraft. Counts every frame.
   bool AcceptFrame(FrameStatus status);
+  // What acceptance made of the frame it examined last.
+  FrameVerdict LastVerdict() const { return last_verdict_; }
+  // Told of every frame judged from now on; null for none. Not owned.
+  void SetFrameListener(FrameListener* listener) { frame_listener_ = listener; }
   const AcceptanceCounts& Counts() const { return counts_; }
   void ResetCounts() { counts_ = {}; }
 
@@ -66,6 +71,8 @@ class Decoder {
 
  private:
   std::optional<TimePoint> ReceptionTime() const;
+  FrameVerdict Judge(FrameStatus status);
+  void TellFrameListener();
 
   KissReader reader_;
   std::shared_ptr<RecordStore> store_ = std::make_shared<RecordStore>();
@@ -76,6 +83,8 @@ class Decoder {
   // Reception time given by a command-9 frame, for the frame right after it only.
   std::optional<TimePoint> pending_stamp_;
   BeaconListener* beacon_listener_ = nullptr;
+  FrameVerdict last_verdict_ = FrameVerdict::kMalformed;
+  FrameListener* frame_listener_ = nullptr;
 };
 
 }  // namespace oribi2

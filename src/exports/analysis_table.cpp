@@ -187,6 +187,16 @@ constexpr std::int64_t kChunkRecords = 2048;
 
 }  // namespace
 
+void AppendAnalysisNumber(std::string& out, int ch, double value) {
+  using Writer = char* (*)(char*, double);
+  static constexpr auto kWriters = []<int... c>(std::integer_sequence<int, c...>) {
+    return std::array<Writer, kChannelCount>{&WriteChannelField<c>...};
+  }(std::make_integer_sequence<int, kChannelCount>());
+  char text[kGeneralNumberTextFastRoom + 2];
+  char* const end = kWriters[static_cast<std::size_t>(ch)](text, value);
+  out.append(text + 1, end);  // without the field's ","
+}
+
 void AppendAnalysisTableLine(std::string& out, const TelemetryRecord& record,
                              const std::string* log_field, std::int64_t frame_offset,
                              std::int64_t duplicate_of, const Limits* limits) {

@@ -23,6 +23,10 @@ inline constexpr std::string_view kAnalysisSuffix = "_analysis.csv";
 // a comma, a quote, CR or LF.
 void AppendCsvField(std::string& out, std::string_view field);
 
+// Appends channel `ch`'s `value` as the analysis table writes it: with '.', whatever the
+// locale.
+void AppendAnalysisNumber(std::string& out, int ch, double value);
+
 // The analysis table's header line, without its LF; with limits it ends in out_of_limits.
 std::string AnalysisTableHeader(bool with_limits = false);
 
