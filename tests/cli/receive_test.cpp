@@ -16,6 +16,7 @@
 #include "decoding/decoder.h"
 #include "loggen/log_generator.h"
 #include "batch/batch.h"
+#include "cli/direwolf_tnc.h"
 #include "support/child_process.h"
 #include "support/frames.h"
 #include "support/pseudo_terminal.h"
@@ -37,36 +38,9 @@ using testing::Bytes;
 using testing::Child;
 using testing::Contains;
 using testing::CountLines;
+using testing::OnlyCapture;
 using testing::TempDir;
 using testing::WaitFor;
-
-// A port nothing listens on, below the system's ephemeral range: direwolf takes no port above
-// 49151.
-std::uint16_t FreePort() {
-  std::random_device seed;
-  std::mt19937 rng(seed());
-  for (int tries = 0; tries < 200; ++tries) {
-    const auto port = static_cast<std::uint16_t>(20000 + rng() % 12000);
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    const bool free = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    if (free) return port;
-  }
-  return 0;
-}
-
-fs::path OnlyCapture(const fs::path& folder) {
-  std::vector<fs::path> found;
-  for (const auto& e : fs::directory_iterator(folder)) {
-    if (e.path().extension() == ".kss") found.push_back(e.path());
-  }
-  EXPECT_EQ(found.size(), 1u);
-  return found.empty() ? fs::path() : found[0];
-}
 
 std::vector<std::array<double, kChannelCount>> ValuesOf(const RecordStore& store) {
   std::vector<std::array<double, kChannelCount>> v;
@@ -89,39 +63,15 @@ std::vector<std::array<double, kChannelCount>> Decoded(const fs::path& log) {
 TEST(ReceiveTest, BeaconsFromARealTncOverKissTcp) {
   TempDir dir;
   constexpr int kBeacons = 25;
-  std::vector<Bytes> frames;
-  std::string lines;
-  const loggen::PassProfile profile = loggen::MakePassProfile(1219);
-  for (std::int64_t i = 0; static_cast<int>(frames.size()) < kBeacons && i < 100000; ++i) {
-    const Bytes frame = loggen::BeaconFrame(loggen::PlausibleBeacon(profile, i));
-    // The generator's own text for gen_packets; none for a beacon gen_packets cannot read.
-    const std::string line = loggen::MonitorLine(frame);
-    if (line.empty()) continue;
-    frames.push_back(frame);
-    lines += line;
-  }
-  ASSERT_EQ(frames.size(), static_cast<std::size_t>(kBeacons));
-  testing::WriteFile(dir / "beacons.txt", lines);
-  testing::WriteFile(dir / "generated.kss", testing::KissLog(frames));
+  const testing::SpokenBeacons beacons = testing::SpeakableBeacons(kBeacons, 1219);
+  ASSERT_EQ(beacons.frames.size(), static_cast<std::size_t>(kBeacons));
+  testing::WriteFile(dir / "generated.kss", testing::KissLog(beacons.frames));
   const auto expected = Decoded(dir / "generated.kss");
   ASSERT_EQ(expected.size(), static_cast<std::size_t>(kBeacons));
-
-  {
-    Child gen({"gen_packets", "-r", "48000", "-B", "9600", "-o", (dir / "beacons.wav").string(),
-               (dir / "beacons.txt").string()},
-              dir / "gen.out", dir / "gen.err");
-    ASSERT_EQ(gen.Wait(), 0) << testing::ReadFile(dir / "gen.err");
-  }
-
-  const std::uint16_t port = FreePort();
-  testing::WriteFile(dir / "direwolf.conf", "ADEVICE stdin null\nARATE 48000\nMODEM 9600\nKISSPORT " +
-                                                std::to_string(port) + "\nAGWPORT 0\n");
-  Child direwolf({"direwolf", "-t", "0", "-c", (dir / "direwolf.conf").string(), "-"},
-                 dir / "direwolf.out", dir / "direwolf.err", Child::Input::kPipe);
-  // Not probed by connecting: direwolf drops a frame when a client it serves has gone.
-  ASSERT_TRUE(WaitFor([&] {
-    return Contains(dir / "direwolf.out", "on port " + std::to_string(port));
-  })) << testing::ReadFile(dir / "direwolf.out");
+  testing::DirewolfTnc direwolf(dir.path());
+  const std::string failed = direwolf.Start(beacons.lines);
+  ASSERT_EQ(failed, "");
+  const std::uint16_t port = direwolf.Port();
 
   const fs::path captures = dir / "captures";
   fs::create_directory(captures);
@@ -131,16 +81,9 @@ TEST(ReceiveTest, BeaconsFromARealTncOverKissTcp) {
   ASSERT_TRUE(WaitFor([&] { return Contains(dir / "rx.err", ": connected"); }))
       << testing::ReadFile(dir / "rx.err");
 
-  // About five times faster than the air: all at once, direwolf's decoder can fall behind its
-  // audio input and lose a frame.
-  const std::string audio = testing::ReadFile(dir / "beacons.wav");
-  for (std::size_t at = 0; at < audio.size(); at += 24000) {
-    direwolf.Write(audio.substr(at, 24000));
-    std::this_thread::sleep_for(50ms);
-  }
-  direwolf.CloseStdin();
+  direwolf.PlayAudio();
   EXPECT_TRUE(WaitFor([&] { return CountLines(dir / "rx.out", "record ") == kBeacons; }, 60s))
-      << testing::ReadFile(dir / "rx.out") << testing::ReadFile(dir / "direwolf.out");
+      << testing::ReadFile(dir / "rx.out") << direwolf.Output();
   rx.Signal(SIGTERM);
   ASSERT_EQ(rx.Wait(), 0) << testing::ReadFile(dir / "rx.err");
 

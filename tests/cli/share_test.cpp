@@ -9,6 +9,7 @@
 #include "batch/batch.h"
 #include "loggen/log_generator.h"
 #include "share/sids_form.h"
+#include "cli/direwolf_tnc.h"
 #include "support/child_process.h"
 #include "support/frames.h"
 #include "support/loopback_server.h"
@@ -34,6 +35,7 @@ using testing::Bytes;
 using testing::Child;
 using testing::Contains;
 using testing::CountLines;
+using testing::OnlyCapture;
 using testing::SidsServer;
 using testing::TempDir;
 using testing::WaitFor;
@@ -212,15 +214,6 @@ TEST(ShareToolTest, FramesStillWaitingAtTheEndAreNoFailure) {
       << run.err;
 }
 
-fs::path OnlyCapture(const fs::path& folder) {
-  std::vector<fs::path> found;
-  for (const auto& e : fs::directory_iterator(folder)) {
-    if (e.path().extension() == ".kss") found.push_back(e.path());
-  }
-  EXPECT_EQ(found.size(), 1u);
-  return found.empty() ? fs::path() : found[0];
-}
-
 // The counts of a server's summary line: accepted, refused, waiting.
 std::array<int, 3> SummaryOf(const std::string& err, const std::string& url) {
   const std::regex line(std::regex_replace(url, std::regex(R"([.?*+^$()\[\]{}|\\/])"), R"(\$&)") +
@@ -269,55 +262,17 @@ TEST(ShareToolTest, ASlowServerNeverHoldsUpLiveReception) {
   EXPECT_LE(static_cast<int>(server.Posts().size()), accepted + 1);
 }
 
-// A port nothing listens on, below the system's ephemeral range: direwolf takes no port above
-// 49151.
-std::uint16_t FreePort() {
-  std::random_device seed;
-  std::mt19937 rng(seed());
-  for (int tries = 0; tries < 200; ++tries) {
-    const auto port = static_cast<std::uint16_t>(20000 + rng() % 12000);
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    const bool free = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    if (free) return port;
-  }
-  return 0;
-}
-
 // Generated audio, direwolf, KISS TCP, the receiver, a SiDS server: the server holds each
 // generated beacon, with the capture's reception stamp.
 TEST(ShareToolTest, BeaconsFromARealTncReachTheServerWithTheirCaptureStamps) {
   TempDir dir;
   constexpr int kBeacons = 12;
-  std::vector<Bytes> frames;
-  std::string lines;
-  const loggen::PassProfile profile = loggen::MakePassProfile(29);
-  for (std::int64_t i = 0; static_cast<int>(frames.size()) < kBeacons && i < 100000; ++i) {
-    const Bytes frame = loggen::BeaconFrame(loggen::PlausibleBeacon(profile, i));
-    const std::string line = loggen::MonitorLine(frame);
-    if (line.empty()) continue;
-    frames.push_back(frame);
-    lines += line;
-  }
-  testing::WriteFile(dir / "beacons.txt", lines);
-  {
-    Child gen({"gen_packets", "-r", "48000", "-B", "9600", "-o", (dir / "beacons.wav").string(),
-               (dir / "beacons.txt").string()},
-              dir / "gen.out", dir / "gen.err");
-    ASSERT_EQ(gen.Wait(), 0) << testing::ReadFile(dir / "gen.err");
-  }
-  const std::uint16_t port = FreePort();
-  testing::WriteFile(dir / "direwolf.conf", "ADEVICE stdin null\nARATE 48000\nMODEM 9600\nKISSPORT " +
-                                                std::to_string(port) + "\nAGWPORT 0\n");
-  Child direwolf({"direwolf", "-t", "0", "-c", (dir / "direwolf.conf").string(), "-"},
-                 dir / "direwolf.out", dir / "direwolf.err", Child::Input::kPipe);
-  ASSERT_TRUE(WaitFor([&] {
-    return Contains(dir / "direwolf.out", "on port " + std::to_string(port));
-  })) << testing::ReadFile(dir / "direwolf.out");
+  const testing::SpokenBeacons beacons = testing::SpeakableBeacons(kBeacons, 29);
+  const std::vector<Bytes>& frames = beacons.frames;
+  testing::DirewolfTnc direwolf(dir.path());
+  const std::string failed = direwolf.Start(beacons.lines);
+  ASSERT_EQ(failed, "");
+  const std::uint16_t port = direwolf.Port();
 
   SidsServer server(dir / "server", {});
   fs::create_directory(dir / "captures");
@@ -328,14 +283,9 @@ TEST(ShareToolTest, BeaconsFromARealTncReachTheServerWithTheirCaptureStamps) {
            dir / "rx.out", dir / "rx.err");
   ASSERT_TRUE(WaitFor([&] { return Contains(dir / "rx.err", ": connected"); }))
       << testing::ReadFile(dir / "rx.err");
-  const std::string audio = testing::ReadFile(dir / "beacons.wav");
-  for (std::size_t at = 0; at < audio.size(); at += 24000) {
-    direwolf.Write(audio.substr(at, 24000));
-    std::this_thread::sleep_for(50ms);
-  }
-  direwolf.CloseStdin();
+  direwolf.PlayAudio();
   EXPECT_TRUE(WaitFor([&] { return CountLines(dir / "rx.out", "record ") == kBeacons; }, 60s))
-      << testing::ReadFile(dir / "rx.out") << testing::ReadFile(dir / "direwolf.out");
+      << testing::ReadFile(dir / "rx.out") << direwolf.Output();
   rx.Signal(SIGTERM);
   ASSERT_EQ(rx.Wait(60s), 0) << testing::ReadFile(dir / "rx.err");
 
