@@ -3,9 +3,10 @@
 # What judging every value against limits costs the batch tool: the same generated log decoded
 # with and without --limits (a limits file with all four limits for every channel, a few of
 # them crossed), with its tables and without them (--no-tables, where the judging weighs most).
-# Seven runs of each, taken in turns so that all see the same machine; prints the best of the
-# wall time and of the processor time (user and system), and the share the limits add.
-# Usage: bench/limits_bench.sh [BUILD_DIR] [BEACONS]
+# RUNS runs of each (default 7), taken in turns so that all see the same machine; prints the
+# medians of the wall time and of the processor time (user and system), the ratio of the runs
+# with limits to those without (also the median of each turn's ratio) and the load.
+# Usage: [RUNS=N] bench/limits_bench.sh [BUILD_DIR] [BEACONS]
 set -eu
 build=${1:-build}
 beacons=${2:-1000000}
@@ -41,7 +42,8 @@ LIMITS
 "$build/src/cli/oribi2-batch" "$work/pass.kss" >/dev/null  # warms the page cache
 
 now() { date +%s%N; }
-runs=7
+runs=${RUNS:-7}
+load_before=$(cut -d" " -f1 /proc/loadavg)
 run=1
 while [ "$run" -le "$runs" ]; do
   for mode in plain limits plain_nt limits_nt; do
@@ -57,19 +59,26 @@ while [ "$run" -le "$runs" ]; do
     echo $(($(now) - start)) >>"$work/$mode"
     awk '{ printf "%.0f\n", ($1 + $2) * 1e9 }' "$work/time" >>"$work/cpu_$mode"
   done
+  for pair in plain:limits plain_nt:limits_nt; do
+    paste "$work/${pair%%:*}" "$work/${pair#*:}" | tail -n 1 |
+      awk '{ printf "%.4f\n", $2 / $1 }' >>"$work/ratio_${pair#*:}"
+  done
   run=$((run + 1))
 done
+load_after=$(cut -d" " -f1 /proc/loadavg)
 
-best() { sort -n "$1" | sed -n 1p; }
-echo "beacons: $beacons; limits: every channel, 31 judged values per record; best of $runs"
+median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+echo "beacons: $beacons; limits: every channel, 31 judged values per record; medians of $runs"
+echo "load average (1 min) before and after: $load_before, $load_after"
 sed -n '2,$p' "$work/out_limits"
 for pair in "with tables:plain:limits" "without tables:plain_nt:limits_nt"; do
   name=${pair%%:*}
   rest=${pair#*:}
   without=${rest%%:*}
   with=${rest#*:}
-  awk -v name="$name" -v p="$(best "$work/$without")" -v l="$(best "$work/$with")" \
-    -v pc="$(best "$work/cpu_$without")" -v lc="$(best "$work/cpu_$with")" 'BEGIN {
-    printf "%s: wall %.3f s without limits, %.3f s with (%+.1f %%); processor %.3f s, %.3f s (%+.1f %%)\n",
-      name, p / 1e9, l / 1e9, (l - p) * 100 / p, pc / 1e9, lc / 1e9, (lc - pc) * 100 / pc }'
+  awk -v name="$name" -v p="$(median "$work/$without")" -v l="$(median "$work/$with")" \
+    -v pc="$(median "$work/cpu_$without")" -v lc="$(median "$work/cpu_$with")" \
+    -v r="$(median "$work/ratio_$with")" 'BEGIN {
+    printf "%s: wall %.3f s without limits, %.3f s with: ratio %.3f (median of the turns: %.3f); processor %.3f s, %.3f s: ratio %.3f\n",
+      name, p / 1e9, l / 1e9, l / p, r, pc / 1e9, lc / 1e9, lc / pc }'
 done

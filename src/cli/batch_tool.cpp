@@ -3,8 +3,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <ostream>
+#include <system_error>
+#include <thread>
 
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
@@ -348,37 +352,98 @@ void PrintSummary(std::ostream& out, const RunReport& run) {
   out << "stamp out of range " << c.stamps_out_of_range << "\n";
 }
 
-// Judges each record of a run as soon as it is appended, while it is still in the cache.
+// Judges the records of each run on a second thread while the run reads its log, in blocks of
+// records appended a moment ago; the tally is complete once asked for. Where no thread can be
+// started, the blocks are judged on the run's thread.
 class ExcursionCounter : public DecodeRunListener {
  public:
   ExcursionCounter(const Limits& limits, const Batch& decoder)
       : limits_(limits), decoder_(decoder) {}
+  ~ExcursionCounter() override { Finish(); }
+  ExcursionCounter(const ExcursionCounter&) = delete;
+  ExcursionCounter& operator=(const ExcursionCounter&) = delete;
 
   void RunStarted() override {
+    Finish();
     tally_.Clear();
     judged_ = decoder_.RecordCount();
+    handed_ = judged_;
+    finishing_ = false;
+    try {
+      judge_ = std::thread([this] { Judge(); });
+    } catch (const std::system_error&) {
+      // One thread then: blocks are judged as they are handed over.
+    }
   }
-  void FrameDone() override { CatchUp(); }
+  void FrameDone() override {
+    if (decoder_.RecordCount() - handed_ >= kBlock) HandOver(false);
+  }
   void RunFinished(std::int64_t) override {}
 
   // The records of the last run, also of one that ended early.
   const LimitTally& Tally() {
-    CatchUp();
+    HandOver(true);
+    Finish();
     return tally_;
   }
 
  private:
-  void CatchUp() {
-    while (judged_ < decoder_.RecordCount()) {
-      ++judged_;
-      tally_.Add(limits_, decoder_.Records(judged_), judged_);
+  static constexpr std::int64_t kBlock = 1024;
+
+  void HandOver(bool finishing) {
+    const std::int64_t count = decoder_.RecordCount();
+    if (!judge_.joinable()) {
+      handed_ = count;
+      JudgeUpTo(count);
+      return;
     }
+    {
+      const std::lock_guard lock(mutex_);
+      handed_ = count;
+      finishing_ = finishing_ || finishing;
+    }
+    handed_over_.notify_one();
+  }
+
+  void Judge() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      handed_over_.wait(lock, [this] { return finishing_ || handed_ > judged_; });
+      const std::int64_t count = handed_;
+      if (count == judged_ && finishing_) return;
+      lock.unlock();
+      JudgeUpTo(count);
+      lock.lock();
+    }
+  }
+
+  // On the judging thread while there is one: judged_ and the tally are its own until joined.
+  void JudgeUpTo(std::int64_t count) {
+    while (judged_ < count) {
+      const auto records = decoder_.Store().Contiguous(judged_ + 1, count - judged_);
+      for (const TelemetryRecord& record : records) tally_.Add(limits_, record, ++judged_);
+    }
+  }
+
+  void Finish() {
+    if (!judge_.joinable()) return;
+    {
+      const std::lock_guard lock(mutex_);
+      finishing_ = true;
+    }
+    handed_over_.notify_one();
+    judge_.join();
   }
 
   const Limits& limits_;
   const Batch& decoder_;
   LimitTally tally_;
   std::int64_t judged_ = 0;
+  std::int64_t handed_ = 0;  // read by FrameDone() on the run's thread, written under the lock
+  bool finishing_ = false;
+  std::mutex mutex_;
+  std::condition_variable handed_over_;
+  std::thread judge_;
 };
 
 // One line per channel with values outside its limits.

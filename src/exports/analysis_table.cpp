@@ -3,11 +3,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
-#include <future>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <new>
 #include <ostream>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -128,9 +133,67 @@ constexpr bool WholeChannel(int ch) {
          (info.calibration == Calibration::kTimes && info.factor == 10.0);
 }
 
-// A channel's general number text after its ",".
+// The general number text of a value, by the fast path where it can.
+char* WriteGeneralNumber(char* out, double value) {
+  if (char* end = WriteGeneralNumberTextFast(out, value, '.')) return end;
+  const std::string slow = GeneralNumberText(value, '.');
+  std::memcpy(out, slow.data(), slow.size());
+  return out + slow.size();
+}
+
+// Channels whose value is offset - raw * factor of a 16-bit raw value.
+constexpr int kFirstCalibrated = 5;
+constexpr int kCalibratedChannels = 12;
+constexpr bool CalibratedChannel(int ch) {
+  return Channel(ch).calibration == Calibration::kOffsetMinus;
+}
+static_assert([] {
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    const bool in_range = ch >= kFirstCalibrated && ch < kFirstCalibrated + kCalibratedChannels;
+    if (CalibratedChannel(ch) != in_range) return false;
+    if (in_range && Channel(ch).source != ChannelSource::kU16) return false;
+  }
+  return true;
+}());
+
+// The texts of each calibrated channel's recent raw values, per thread: a value is made from
+// its raw value alone, and telemetry repeats few of them, so most texts are copied, not made.
+// All zero at first: empty.
+struct CalibratedTexts {
+  struct Entry {
+    std::uint32_t raw_plus_one;  // 0: empty
+    std::uint8_t length;
+    char text[27];
+  };
+  static constexpr std::size_t kEntries = 64;  // by the raw value's low bits
+  std::array<std::array<Entry, kEntries>, kCalibratedChannels> channels;
+};
+thread_local CalibratedTexts t_calibrated_texts;
+
 template <int Ch>
-char* WriteChannelField(char* out, double value) {
+char* WriteCalibratedField(char* out, double value, const TelemetryRecord& record) {
+  constexpr auto kAt = static_cast<std::size_t>(Channel(Ch).position - kFirstSamplePosition);
+  const std::uint32_t raw = static_cast<std::uint32_t>(record.sample[kAt] << 8) |
+                            record.sample[kAt + 1];
+  CalibratedTexts::Entry& entry =
+      t_calibrated_texts.channels[Ch - kFirstCalibrated][raw % CalibratedTexts::kEntries];
+  if (entry.raw_plus_one == raw + 1) {
+    std::memcpy(out, entry.text, sizeof entry.text);  // within the field's room
+    return out + entry.length;
+  }
+  char* const end = WriteGeneralNumber(out, value);
+  const auto length = static_cast<std::size_t>(end - out);
+  if (length <= sizeof entry.text) {
+    entry.raw_plus_one = raw + 1;
+    entry.length = static_cast<std::uint8_t>(length);
+    std::memcpy(entry.text, out, length);
+  }
+  return end;
+}
+
+// A channel's general number text after its ",", from its value alone.
+template <int Ch>
+char* WriteChannelValue(char* out, double value) {
   *out++ = ',';
   if constexpr (WholeChannel(Ch)) {
     return std::to_chars(out, out + 24, static_cast<std::int64_t>(value)).ptr;
@@ -141,10 +204,18 @@ char* WriteChannelField(char* out, double value) {
         out, static_cast<std::int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5),
         ScaledDecimals(Ch));
   } else {
-    if (char* end = WriteGeneralNumberTextFast(out, value, '.')) return end;
-    const std::string slow = GeneralNumberText(value, '.');
-    std::memcpy(out, slow.data(), slow.size());
-    return out + slow.size();
+    return WriteGeneralNumber(out, value);
+  }
+}
+
+// The same for a record's value, the calibrated ones copied where they were made before.
+template <int Ch>
+char* WriteChannelField(char* out, double value, const TelemetryRecord& record) {
+  if constexpr (CalibratedChannel(Ch)) {
+    *out++ = ',';
+    return WriteCalibratedField<Ch>(out, value, record);
+  } else {
+    return WriteChannelValue<Ch>(out, value);
   }
 }
 
@@ -190,7 +261,7 @@ constexpr std::int64_t kChunkRecords = 2048;
 void AppendAnalysisNumber(std::string& out, int ch, double value) {
   using Writer = char* (*)(char*, double);
   static constexpr auto kWriters = []<int... c>(std::integer_sequence<int, c...>) {
-    return std::array<Writer, kChannelCount>{&WriteChannelField<c>...};
+    return std::array<Writer, kChannelCount>{&WriteChannelValue<c>...};
   }(std::make_integer_sequence<int, kChannelCount>());
   char text[kGeneralNumberTextFastRoom + 2];
   char* const end = kWriters[static_cast<std::size_t>(ch)](text, value);
@@ -217,18 +288,15 @@ void AppendAnalysisTableLine(std::string& out, const TelemetryRecord& record,
   out.resize(used + kValuesRoom + (limits != nullptr ? kOutOfLimitsRoom : 0));
   char* p = out.data() + used;
   [&]<int... ch>(std::integer_sequence<int, ch...>) {
-    ((p = WriteChannelField<ch>(p, values[ch])), ...);
+    ((p = WriteChannelField<ch>(p, values[ch], record)), ...);
   }(std::make_integer_sequence<int, kChannelCount>());
   if (limits != nullptr) {
     *p++ = ',';
     // Names without commas or quotes: the field needs no quoting.
     bool first = true;
-    for (int ch = 0; ch < kChannelCount; ++ch) {
-      if (limits->Level(ch, values[static_cast<std::size_t>(ch)]) != LimitLevel::kRed) {
-        continue;
-      }
+    for (std::uint32_t red = limits->JudgeRecord(record).red; red != 0; red &= red - 1) {
       if (!first) *p++ = ' ';
-      const std::string_view name = ChannelColumnName(ch);
+      const std::string_view name = ChannelColumnName(std::countr_zero(red));
       p = std::copy(name.begin(), name.end(), p);
       first = false;
     }
@@ -238,6 +306,148 @@ void AppendAnalysisTableLine(std::string& out, const TelemetryRecord& record,
 }
 
 namespace {
+
+// Makes the lines of a table's records in chunks on this thread and a helper, and writes the
+// chunks in order on this thread, while the helper goes on making the chunks that follow: the
+// disk is given text as fast as two cores make it. The duplicates of each chunk are found as
+// it is taken, so in record order.
+class ChunkedLines {
+ public:
+  ChunkedLines(const TableParts& parts, std::int64_t count, bool dedupe)
+      : parts_(parts),
+        count_(count),
+        dedupe_(dedupe),
+        chunks_((count + kChunkRecords - 1) / kChunkRecords),
+        first_(parts.with_origin) {}
+  ~ChunkedLines() { StopHelper(); }
+  ChunkedLines(const ChunkedLines&) = delete;
+  ChunkedLines& operator=(const ChunkedLines&) = delete;
+
+  // Writes every chunk through `out` (see FillAnalysisTable); stops early when out fails.
+  template <class Writer>
+  void WriteAll(Writer& out) {
+    if (chunks_ > 1) {
+      try {
+        helper_ = std::thread([this] { Help(); });
+      } catch (const std::system_error&) {
+        // One thread then: this one makes every chunk.
+      }
+    }
+    std::unique_lock lock(mutex_);
+    // A chunk that failed is never written, nor any after it.
+    while (written_ < chunks_ && out.ok() && !failed_) {
+      Slot& next = slots_[static_cast<std::size_t>(written_ % kSlots)];
+      if (next.state == Slot::kDone) {
+        std::string text = std::move(next.text);
+        lock.unlock();
+        // The chunk's text becomes the block to write: no copy where the block is empty.
+        if (out.Block().empty()) {
+          out.Block().swap(text);
+        } else {
+          out.Block() += text;
+        }
+        out.BlockWritten();
+        text.clear();
+        lock.lock();
+        next.text = std::move(text);  // its room serves a later chunk
+        next.state = Slot::kFree;
+        ++written_;
+        changed_.notify_all();
+        continue;
+      }
+      if (!MakeOne(lock)) changed_.wait(lock);
+    }
+    const bool out_of_memory = out_of_memory_;
+    const std::exception_ptr failure = failure_;
+    lock.unlock();
+    StopHelper();
+    if (out_of_memory) throw std::bad_alloc();
+    if (failure) std::rethrow_exception(failure);
+  }
+
+ private:
+  // Chunks made ahead of the one written next, at most.
+  static constexpr std::int64_t kSlots = 6;
+
+  struct Slot {
+    enum State { kFree, kTaken, kDone };
+    State state = kFree;
+    std::string text;
+    std::vector<std::int64_t> duplicate_of;
+  };
+
+  void Help() {
+    std::unique_lock lock(mutex_);
+    while (!stop_ && !failed_ && taken_ < chunks_) {
+      if (!MakeOne(lock)) changed_.wait(lock);
+    }
+  }
+
+  // Takes the next chunk when it has room and makes its lines; false when there was none to
+  // take. Called and returns with the lock held.
+  bool MakeOne(std::unique_lock<std::mutex>& lock) {
+    if (taken_ >= chunks_ || taken_ >= written_ + kSlots) return false;
+    const std::int64_t chunk = taken_++;
+    Slot& slot = slots_[static_cast<std::size_t>(chunk % kSlots)];
+    slot.state = Slot::kTaken;
+    const std::int64_t from = 1 + chunk * kChunkRecords;
+    try {
+      FindDuplicates(from, slot.duplicate_of);
+      lock.unlock();
+      slot.text.clear();
+      FormatLines(parts_, from, slot.duplicate_of, slot.text);
+      lock.lock();
+    } catch (const std::bad_alloc&) {
+      // Kept as a flag: keeping the exception itself could need memory.
+      if (!lock.owns_lock()) lock.lock();
+      out_of_memory_ = true;
+      failed_ = true;
+    } catch (...) {
+      if (!lock.owns_lock()) lock.lock();
+      failure_ = std::current_exception();
+      failed_ = true;
+    }
+    slot.state = Slot::kDone;
+    changed_.notify_all();
+    return true;
+  }
+
+  // With the lock held, as the chunks are taken in order.
+  void FindDuplicates(std::int64_t from, std::vector<std::int64_t>& duplicate_of) {
+    const std::int64_t to = std::min(count_, from + kChunkRecords - 1);
+    duplicate_of.resize(static_cast<std::size_t>(to - from + 1));
+    for (std::int64_t i = from; i <= to; ++i) {
+      const std::int64_t d = i <= parts_.with_origin ? first_.Offer(parts_.origins, i) : 0;
+      duplicate_of[static_cast<std::size_t>(i - from)] = dedupe_ && d != 0 ? -1 : d;
+    }
+  }
+
+  void StopHelper() {
+    if (!helper_.joinable()) return;
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    helper_.join();
+  }
+
+  const TableParts& parts_;
+  const std::int64_t count_;
+  const bool dedupe_;
+  const std::int64_t chunks_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::array<Slot, kSlots> slots_;
+  FirstWithHash first_;
+  std::int64_t taken_ = 0;
+  std::int64_t written_ = 0;
+  bool stop_ = false;
+  bool failed_ = false;
+  bool out_of_memory_ = false;
+  std::exception_ptr failure_;
+  std::thread helper_;
+};
 
 // Writes the table through `out`, which has Block(), BlockWritten() and ok() as the text file
 // writer has them.
@@ -257,51 +467,9 @@ void FillAnalysisTable(Writer& out, const RecordStore& store, std::int64_t count
                                                       name.size())));
   }
   const std::int64_t with_origin = origins.Count() < count ? origins.Count() : count;
-  FirstWithHash first(with_origin);
   const TableParts parts{store, origins, log_fields, with_origin, limits};
-
-  // Chunks in order: the duplicates of each are found here, in record order; the lines of every
-  // second chunk are made on a second thread while this one makes the others.
-  auto duplicates = [&](std::int64_t from, std::vector<std::int64_t>& duplicate_of) {
-    const std::int64_t to = std::min(count, from + kChunkRecords - 1);
-    duplicate_of.resize(static_cast<std::size_t>(to - from + 1));
-    for (std::int64_t i = from; i <= to; ++i) {
-      const std::int64_t d = i <= with_origin ? first.Offer(origins, i) : 0;
-      duplicate_of[static_cast<std::size_t>(i - from)] = dedupe && d != 0 ? -1 : d;
-    }
-  };
-  std::vector<std::int64_t> mine;
-  std::vector<std::int64_t> theirs;
-  std::string mine_text;
-  std::string theirs_text;
-  for (std::int64_t i = 1; i <= count && out.ok(); i += 2 * kChunkRecords) {
-    duplicates(i, mine);
-    const std::int64_t next = i + kChunkRecords;
-    std::future<void> second;
-    theirs_text.clear();
-    if (next <= count) {
-      duplicates(next, theirs);
-      try {
-        second = std::async(std::launch::async,
-                            [&] { FormatLines(parts, next, theirs, theirs_text); });
-      } catch (const std::system_error&) {
-        // No second thread: this one makes those lines too, below.
-      }
-    }
-    mine_text.clear();
-    FormatLines(parts, i, mine, mine_text);
-    out.Block() += mine_text;
-    out.BlockWritten();
-    if (next <= count) {
-      if (second.valid()) {
-        second.get();
-      } else {
-        FormatLines(parts, next, theirs, theirs_text);
-      }
-      out.Block() += theirs_text;
-      out.BlockWritten();
-    }
-  }
+  ChunkedLines lines(parts, count, dedupe);
+  lines.WriteAll(out);
 }
 
 // Blocks of the table into a stream.

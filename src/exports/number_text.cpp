@@ -256,25 +256,60 @@ char* WriteGeneralNumberTextFast(char* out, double value, char decimal_separator
   std::uint64_t digits = 0;
   int exponent = 0;
   if (!FastDigits15(magnitude, digits, exponent)) return nullptr;
-  char text[16];
-  std::to_chars(text, text + sizeof text, digits);  // 15 digits
+  // Without trailing zeros: n significant digits, found without a loop over them.
   int n = kSignificantDigits;
-  while (text[n - 1] == '0') --n;
+  if (digits % 100000000 == 0) {
+    digits /= 100000000;
+    n -= 8;
+  }
+  if (digits % 10000 == 0) {
+    digits /= 10000;
+    n -= 4;
+  }
+  if (digits % 100 == 0) {
+    digits /= 100;
+    n -= 2;
+  }
+  if (digits % 10 == 0) {
+    digits /= 10;
+    n -= 1;
+  }
+  // The digits end at text + 16; copies of 16 bytes from them read no further than the end.
+  char text[32];
+  char* d = text + 16;
+  // Byte by byte: a copy into the buffer would be a checked call under _FORTIFY_SOURCE.
+  while (digits >= 100) {
+    const char* pair = &kDigitPairs[digits % 100 * 2];
+    *--d = pair[1];
+    *--d = pair[0];
+    digits /= 100;
+  }
+  if (digits >= 10) {
+    const char* pair = &kDigitPairs[digits * 2];
+    *--d = pair[1];
+    *--d = pair[0];
+  } else {
+    *--d = static_cast<char>('0' + digits);
+  }
+  // Copies of fixed length, the same for every value, cost less than exact ones: what they
+  // write beyond the text stays within the room.
   if (exponent < 0) {
     *p++ = '0';
     *p++ = decimal_separator;
-    for (int i = 0; i < -exponent - 1; ++i) *p++ = '0';
-    std::memcpy(p, text, static_cast<std::size_t>(n));
+    std::memset(p, '0', 8);  // exponent >= -8
+    p += -exponent - 1;
+    std::memcpy(p, d, 16);
     return p + n;
   }
   const int integer_digits = exponent + 1;
-  for (int i = 0; i < integer_digits; ++i) *p++ = i < n ? text[i] : '0';
-  if (n > integer_digits) {
-    *p++ = decimal_separator;
-    std::memcpy(p, text + integer_digits, static_cast<std::size_t>(n - integer_digits));
-    p += n - integer_digits;
+  std::memcpy(p, d, 16);
+  if (n <= integer_digits) {
+    std::memset(p + n, '0', 16);
+    return p + integer_digits;
   }
-  return p;
+  p[integer_digits] = decimal_separator;
+  std::memcpy(p + integer_digits + 1, d + integer_digits, 16);
+  return p + n + 1;
 }
 
 void AppendGeneralNumberText(std::string& out, double value, char decimal_separator) {

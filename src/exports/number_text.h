@@ -18,7 +18,7 @@ std::string GeneralNumberText(double value, char decimal_separator);
 // Appends the same text as GeneralNumberText to `out`, most values without going through the
 // 15-digit decimal form.
 void AppendGeneralNumberText(std::string& out, double value, char decimal_separator);
-// Room that WriteGeneralNumberTextFast needs at `out`.
+// Room that WriteGeneralNumberTextFast needs at `out`: it may write beyond the text, within it.
 inline constexpr std::size_t kGeneralNumberTextFastRoom = 32;
 // Writes the general number text at `out` and returns its end when the value takes the fast
 // path (most values from 10^-8 to 10^15); otherwise returns null.

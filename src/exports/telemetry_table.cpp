@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exports/telemetry_table.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -45,29 +47,50 @@ constexpr int ScaledDecimals(int ch) {
   return info.factor == 100.0 ? 2 : info.factor == 1000.0 ? 3 : 0;
 }
 
+// The number of decimal digits of n, at least 1.
+inline int DecimalDigits(std::uint64_t n) {
+  static constexpr std::uint64_t kPowersOfTen[] = {1,           10,           100,
+                                            1000,        10000,        100000,
+                                            1000000,     10000000,     100000000,
+                                            1000000000,  10000000000,  100000000000,
+                                            1000000000000, 10000000000000, 100000000000000,
+                                            1000000000000000, 10000000000000000,
+                                            100000000000000000, 1000000000000000000,
+                                            10000000000000000000u};
+  // bit_width * 1233 / 4096 is log10 of the bit width's power of two, off by at most one.
+  const int estimate = (std::bit_width(n) * 1233) >> 12;
+  const int digits = estimate + 1 - (n < kPowersOfTen[estimate] ? 1 : 0);
+  return digits > 1 ? digits : 1;
+}
+
+// The digits of n ending at `end`, two at a time, byte by byte: copies into a buffer of their
+// own would be checked calls under _FORTIFY_SOURCE.
+void WriteDigitsBackwards(char* end, std::uint64_t n) {
+  char* p = end;
+  while (n >= 100) {
+    const char* pair = &kDigitPairs[n % 100 * 2];
+    *--p = pair[1];
+    *--p = pair[0];
+    n /= 100;
+  }
+  if (n >= 10) {
+    *--p = kDigitPairs[n * 2 + 1];
+    *--p = kDigitPairs[n * 2];
+  } else {
+    *--p = static_cast<char>('0' + n);
+  }
+}
+
 // `cents` / 100 with two decimals, after a minus when `negative` and not zero.
 char* WriteCents(char* out, std::uint64_t cents, bool negative, char decimal_separator) {
   if (negative && cents != 0) *out++ = '-';
-  std::uint64_t whole = cents / 100;
-  char digits[24];
-  char* p = digits + sizeof digits;
-  while (whole >= 100) {
-    p -= 2;
-    std::memcpy(p, &kDigitPairs[whole % 100 * 2], 2);
-    whole /= 100;
-  }
-  if (whole >= 10) {
-    p -= 2;
-    std::memcpy(p, &kDigitPairs[whole * 2], 2);
-  } else {
-    *--p = static_cast<char>('0' + whole);
-  }
-  const auto length = static_cast<std::size_t>(digits + sizeof digits - p);
-  std::memcpy(out, p, length);
-  out += length;
-  *out++ = decimal_separator;
-  std::memcpy(out, &kDigitPairs[cents % 100 * 2], 2);
-  return out + 2;
+  const std::uint64_t whole = cents / 100;
+  char* const point = out + DecimalDigits(whole);
+  WriteDigitsBackwards(point, whole);
+  point[0] = decimal_separator;
+  point[1] = kDigitPairs[cents % 100 * 2];
+  point[2] = kDigitPairs[cents % 100 * 2 + 1];
+  return point + 3;
 }
 
 // A whole number of hundredths or thousandths: its 15-digit form is the exact decimal, so two
@@ -80,37 +103,79 @@ char* WriteScaledFixedText(char* out, double value, int decimals, char decimal_s
 }
 
 char* WriteWholeFixedText(char* out, double value, char decimal_separator) {
-  auto magnitude = static_cast<std::uint64_t>(value < 0 ? -value : value);
+  const auto magnitude = static_cast<std::uint64_t>(value < 0 ? -value : value);
   if (value < 0 && magnitude != 0) *out++ = '-';
-  char digits[24];
-  char* p = digits + sizeof digits;
-  while (magnitude >= 100) {
-    p -= 2;
-    std::memcpy(p, &kDigitPairs[magnitude % 100 * 2], 2);
-    magnitude /= 100;
+  char* const point = out + DecimalDigits(magnitude);
+  WriteDigitsBackwards(point, magnitude);
+  point[0] = decimal_separator;
+  point[1] = '0';
+  point[2] = '0';
+  return point + 3;
+}
+
+// Channels whose value is offset - raw * factor of a 16-bit raw value.
+constexpr bool CalibratedChannel(int ch) {
+  return Channel(ch).calibration == Calibration::kOffsetMinus &&
+         Channel(ch).source == ChannelSource::kU16;
+}
+constexpr int kFirstCalibrated = 5;
+constexpr int kCalibratedChannels = 12;
+static_assert([] {
+  for (int ch = 0; ch < kTableChannels; ++ch) {
+    const bool in_range = ch >= kFirstCalibrated && ch < kFirstCalibrated + kCalibratedChannels;
+    if (CalibratedChannel(ch) != in_range) return false;
   }
-  if (magnitude >= 10) {
-    p -= 2;
-    std::memcpy(p, &kDigitPairs[magnitude * 2], 2);
-  } else {
-    *--p = static_cast<char>('0' + magnitude);
+  return true;
+}());
+
+// The fixed texts of each calibrated channel's recent raw values, per thread: a value is made
+// from its raw value alone, and telemetry repeats few of them, so most texts are copied, not
+// made. All zero at first: empty.
+struct CalibratedTexts {
+  struct Entry {
+    std::uint32_t key;  // raw value + 1 and the separator above it; 0: empty
+    std::uint8_t length;
+    char text[kFixedTextFastRoom];
+  };
+  static constexpr std::size_t kEntries = 64;  // by the raw value's low bits
+  std::array<std::array<Entry, kEntries>, kCalibratedChannels> channels;
+};
+thread_local CalibratedTexts t_calibrated_texts;
+
+// The fixed text of a calibrated channel; null when it needs the string path.
+template <int Ch>
+char* WriteCalibratedFixedText(char* out, double value, const TelemetryRecord& record,
+                               char decimal_separator) {
+  constexpr auto kAt = static_cast<std::size_t>(Channel(Ch).position - kFirstSamplePosition);
+  const std::uint32_t raw =
+      static_cast<std::uint32_t>(record.sample[kAt] << 8) | record.sample[kAt + 1];
+  const std::uint32_t key =
+      (raw + 1) | static_cast<std::uint32_t>(static_cast<unsigned char>(decimal_separator)) << 17;
+  CalibratedTexts::Entry& entry =
+      t_calibrated_texts.channels[Ch - kFirstCalibrated][raw % CalibratedTexts::kEntries];
+  if (entry.key == key) {
+    std::memcpy(out, entry.text, sizeof entry.text);  // within the field's room
+    return out + entry.length;
   }
-  const auto length = static_cast<std::size_t>(digits + sizeof digits - p);
-  std::memcpy(out, p, length);
-  out += length;
-  *out++ = decimal_separator;
-  *out++ = '0';
-  *out++ = '0';
-  return out;
+  char* const end = WriteFixedTextFast(out, value, decimal_separator);
+  if (end == nullptr) return nullptr;
+  entry.key = key;
+  entry.length = static_cast<std::uint8_t>(end - out);
+  std::memcpy(entry.text, out, sizeof entry.text);
+  return end;
 }
 
 // One field and its ";" at `out`; null when the value needs the string path.
 template <int Ch>
-char* WriteTableField(char* out, double value, char decimal_separator) {
+char* WriteTableField(char* out, double value, const TelemetryRecord& record,
+                      char decimal_separator) {
   if constexpr (WholeChannel(Ch)) {
     out = WriteWholeFixedText(out, value, decimal_separator);
   } else if constexpr (ScaledDecimals(Ch) != 0) {
     out = WriteScaledFixedText(out, value, ScaledDecimals(Ch), decimal_separator);
+  } else if constexpr (CalibratedChannel(Ch)) {
+    out = WriteCalibratedFixedText<Ch>(out, value, record, decimal_separator);
+    if (out == nullptr) return nullptr;
   } else {
     out = WriteFixedTextFast(out, value, decimal_separator);
     if (out == nullptr) return nullptr;
@@ -131,7 +196,7 @@ void AppendTelemetryTableLine(std::string& block, const TelemetryRecord& record,
   block.resize(used + kRoom);
   char* p = block.data() + used;
   const bool fast = [&]<int... ch>(std::integer_sequence<int, ch...>) {
-    return ((p = WriteTableField<ch>(p, values[ch], decimal_separator)) && ...);
+    return ((p = WriteTableField<ch>(p, values[ch], record, decimal_separator)) && ...);
   }(std::make_integer_sequence<int, kTableChannels>());
   if (!fast) {
     block.resize(used);

@@ -69,6 +69,12 @@ void TextFileWriter::CreateTemp() {
   std::error_code status_error;
   const fs::file_status replaced = fs::status(target_, status_error);
   const bool replaces = !status_error && fs::is_regular_file(replaced);
+  // Only a file is replaced: a rename over a device, a pipe or a socket takes its name away
+  // (run as root, /dev/null itself). A folder is left to the rename, which refuses it.
+  if (!status_error && fs::exists(replaced) && !replaces && !fs::is_directory(replaced)) {
+    Fail(make_error_code(FileError::kNotRegularFile));
+    return;
+  }
   const fs::perms mode = replaces ? replaced.permissions() & fs::perms::all
                                   : fs::perms::owner_read | fs::perms::owner_write |
                                         fs::perms::group_read | fs::perms::group_write |

@@ -86,6 +86,33 @@ class Limits {
   // The limit that a value judged `judgement` has crossed (nominal: none).
   std::optional<double> Crossed(int ch, LimitJudgement judgement) const;
 
+  // The channels of a record, by bit (1 << channel), whose values lie in a yellow band and
+  // beyond a red limit: for every record the same as Level() of its values.
+  struct RecordBands {
+    std::uint32_t yellow = 0;
+    std::uint32_t red = 0;
+  };
+  RecordBands JudgeRecord(const TelemetryRecord& record) const;
+
+  // How JudgeRecord() reads a sample: vectors of eight 16-bit lanes, and the other channels.
+  static constexpr int kWordVectors = 3;
+  static constexpr int kWordLanes = 8 * kWordVectors;
+  static constexpr int kOtherRawChannels = 7;
+
+  // The limits as integers, found once per channel. A limit splits a channel's raw values
+  // into those whose values lie beyond it and the others, one side a run of the lowest raw
+  // values, the other of the highest (values rise or fall with raw values): so each of the
+  // four comparisons with a limit becomes raw < first or raw > last, and one that holds for
+  // every raw value is counted in `always`. The sum is Level()'s for every raw value.
+  template <typename Raw>
+  struct RawBounds {
+    Raw first_a;  // raw < first_a, raw < first_b: the limits beyond the lowest raw values
+    Raw first_b;
+    Raw last_a;  // raw > last_a, raw > last_b: those beyond the highest
+    Raw last_b;
+    Raw always;
+  };
+
  private:
   // The limits as the comparisons need them: a missing yellow limit stands at the red one, a
   // missing red limit at infinity.
@@ -95,8 +122,36 @@ class Limits {
     double yellow_high = std::numeric_limits<double>::infinity();
     double red_high = std::numeric_limits<double>::infinity();
   };
+  // The channels of 16 bits, read in lanes of eight straight from the sample: the 16-bit raw
+  // value, with the sign bit flipped where it is unsigned so that signed order is its order.
+  struct WordBounds {
+    alignas(16) std::array<std::int16_t, kWordLanes> first_a;
+    alignas(16) std::array<std::int16_t, kWordLanes> first_b;
+    alignas(16) std::array<std::int16_t, kWordLanes> last_a;
+    alignas(16) std::array<std::int16_t, kWordLanes> last_b;
+    alignas(16) std::array<std::int16_t, kWordLanes> always;
+  };
+  // The 32-bit counters and the bytes, in lanes of 32 bits: the raw value with the sign bit
+  // flipped.
+  static constexpr int kOtherLanes = 8;
+  struct OtherBounds {
+    alignas(16) std::array<std::int32_t, kOtherLanes> first_a;
+    alignas(16) std::array<std::int32_t, kOtherLanes> first_b;
+    alignas(16) std::array<std::int32_t, kOtherLanes> last_a;
+    alignas(16) std::array<std::int32_t, kOtherLanes> last_b;
+    alignas(16) std::array<std::int32_t, kOtherLanes> always;
+  };
+  void SetRawBounds(int ch);
+  void SetFieldBounds();
+
   std::array<ChannelLimits, kChannelCount> given_;
   std::array<Bounds, kChannelCount> bounds_;
+  WordBounds words_{};
+  OtherBounds others_{};
+  // The field strength's, over the sum of the magnetometer's squared raw values.
+  RawBounds<std::int64_t> field_{};
+  bool judge_magnetic_field_ = false;
+  bool judge_heading_ = false;
   std::array<std::uint8_t, kChannelCount> limited_{};
   int limited_count_ = 0;
 };

@@ -215,11 +215,13 @@ TEST_F(AnalysisFileTest, DedupeKeepsTheFirstCopyOnly) {
 
 // Every 16-bit raw value in every channel (the bytes of the channels at even positions come
 // swapped), over many blocks of lines: each value is its general number text, and duplicates
-// point back across blocks.
+// point back across blocks. Then other beacons with the same values, one after another, as
+// texts already made are kept and copied.
 TEST_F(AnalysisFileTest, EveryRawValueGivesTheGeneralNumberText) {
   origins_.StartLog(dir_ / "a.kss");
-  auto add = [&](int raw) {
+  auto add = [&](int raw, std::uint8_t before_sample = 0) {
     FrameBytes frame{};
+    frame[kFirstSamplePosition - 2] = before_sample;  // in the beacon, in no channel
     for (int pos = 21; pos < 86; pos += 2) testing::PutU16(frame, pos, raw);
     store_.Append(frame, RecordTime(1710498060000 + raw, true));
     origins_.Add(raw, BeaconHash(frame));
@@ -227,6 +229,9 @@ TEST_F(AnalysisFileTest, EveryRawValueGivesTheGeneralNumberText) {
   for (int raw = 0; raw < 65536; ++raw) add(raw);
   add(0);
   add(40000);
+  for (std::uint8_t copy = 1; copy <= 3; ++copy) {
+    for (const int raw : {7, 1234, 40000}) add(raw, copy);
+  }
 
   ASSERT_TRUE(WriteAnalysisTable(out_, store_, store_.RecordCount(), origins_, false,
                                  BatchLogs({dir_ / "a.kss"}))
@@ -254,10 +259,12 @@ TEST_F(AnalysisFileTest, EveryRawValueGivesTheGeneralNumberText) {
   ASSERT_TRUE(WriteAnalysisTable(out_, store_, store_.RecordCount(), origins_, true,
                                  BatchLogs({dir_ / "a.kss"}))
                   .ok());
-  // The same lines without the last two, the copies.
+  // The same lines without the two copies.
   std::size_t cut = 0;
   for (int line = 0; line < 65537; ++line) cut = text.find('\n', cut) + 1;
-  EXPECT_EQ(ReadFile(out_), text.substr(0, cut));
+  std::size_t after_copies = cut;
+  for (int line = 0; line < 2; ++line) after_copies = text.find('\n', after_copies) + 1;
+  EXPECT_EQ(ReadFile(out_), text.substr(0, cut) + text.substr(after_copies));
 }
 
 TEST_F(AnalysisFileTest, NeverWrittenOverALogOfTheBatch) {

@@ -36,14 +36,15 @@ TEST(TelemetryTableTest, HeaderIsTheLabelsOfChannels0To28) {
 }
 
 // Every 16-bit raw value in every channel (the bytes of the channels at even positions come
-// swapped): each field is the value's fixed text.
+// swapped): each field is the value's fixed text. Each line is written again, with the other
+// separator and then with the same one, as texts already made are kept and copied.
 TEST(TelemetryTableTest, EveryRawValueGivesTheFixedText) {
   for (int raw = 0; raw < 65536; ++raw) {
     FrameBytes frame{};
     for (int pos = 21; pos < 86; pos += 2) PutU16(frame, pos, raw);
     double last_heading = 0;
     const TelemetryRecord record = BeaconRecord(frame, RecordTime(), last_heading);
-    for (const char separator : {'.', ','}) {
+    for (const char separator : {'.', ',', ',', '.'}) {
       std::string expected;
       for (int ch = 0; ch <= 28; ++ch) {
         AppendFixedText(expected, ChannelValue(record, ch), separator);

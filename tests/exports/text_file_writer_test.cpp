@@ -123,6 +123,22 @@ TEST_F(TextFileWriterTest, TargetTakenByAFolder) {
   EXPECT_TRUE(Others("pass.csv").empty()) << "no temporary file left behind";
 }
 
+#ifndef _WIN32
+// A pipe (or a device: /dev/null, when the tool runs as root) keeps its name and its kind.
+TEST_F(TextFileWriterTest, TargetThatIsNoFileIsRefused) {
+  ASSERT_EQ(mkfifo(target_.c_str(), 0600), 0);
+  {
+    TextFileWriter out(target_, logs_);
+    EXPECT_FALSE(out.ok());
+    EXPECT_EQ(out.Error().message(), "not a regular file");
+    out.WriteLine("new");
+    EXPECT_FALSE(out.Commit().ok());
+  }
+  EXPECT_TRUE(fs::is_fifo(target_));
+  EXPECT_TRUE(Others("pass.csv").empty()) << "no temporary file left behind";
+}
+#endif
+
 TEST_F(TextFileWriterTest, MissingFolder) {
   TextFileWriter out(dir_ / "gone" / "pass.csv", logs_);
   EXPECT_FALSE(out.ok());

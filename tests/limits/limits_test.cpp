@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <random>
 #include <limits>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #endif
 
 #include "decoding/channel_table.h"
+#include "decoding/channel_values.h"
 #include "exports/limits_text.h"
 #include "support/test_support.h"
 
@@ -383,6 +387,137 @@ TEST(LimitTally, CountsPerChannelAndKeepsTheFirstRecordOutside) {
   EXPECT_EQ(tally.Of(0).Outside(), 0);
   EXPECT_TRUE(tally.AnyOutside());
 }
+
+// Judging a record by its raw integers against thresholds found once per channel gives, for
+// every raw value of every channel, the verdicts of judging its values: each 16-bit field and
+// byte takes every raw value, each 32-bit field every multiple of 65537 (0 to 2^32 - 1) and the
+// raw values next to each limit; then random samples, whose magnetometer values differ (the
+// field strength is judged by the sum of their squares).
+struct RawLimitsCase {
+  const char* name;
+  // The four limits of a channel from four of its values, lowest first; a limit not given is
+  // left out.
+  ChannelLimits (*limits)(const std::array<double, 4>& values);
+};
+
+std::ostream& operator<<(std::ostream& out, const RawLimitsCase& c) { return out << c.name; }
+
+class JudgeRecordTest : public ::testing::TestWithParam<RawLimitsCase> {};
+
+constexpr std::uint32_t kWide = 65537;  // a 16-bit number times it spans 32 bits
+
+// Sets every field read from the sample to `raw`: 16-bit fields and bytes to its low bits,
+// 32-bit ones to `wide`.
+void SetEveryField(TelemetryRecord& record, std::uint16_t raw, std::uint32_t wide) {
+  for (int ch = 0; ch < channel::kMagneticField; ++ch) {
+    const ChannelInfo& info = Channel(ch);
+    auto* at = record.sample.data() + (info.position - kFirstSamplePosition);
+    switch (info.source) {
+      case ChannelSource::kU32:
+        for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(wide >> (24 - 8 * i));
+        break;
+      case ChannelSource::kU16:
+      case ChannelSource::kS16:
+        at[0] = static_cast<std::uint8_t>(raw >> 8);
+        at[1] = static_cast<std::uint8_t>(raw);
+        break;
+      case ChannelSource::kByte:
+        at[0] = static_cast<std::uint8_t>(raw);
+        break;
+      case ChannelSource::kComputed:
+        break;
+    }
+  }
+}
+
+TEST_P(JudgeRecordTest, GivesTheVerdictsOfTheValuesForEveryRawValue) {
+  std::mt19937 random(20240601);
+  std::uniform_int_distribution<int> any_raw(0, 0xFFFF);
+  Limits limits;
+  std::vector<std::uint32_t> wide_raws;
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    // Four raw values of the channel, and the values they give.
+    std::array<double, 4> values{};
+    TelemetryRecord record;
+    for (double& value : values) {
+      const auto raw = static_cast<std::uint16_t>(any_raw(random));
+      SetEveryField(record, raw, raw * kWide);
+      record.heading = raw / 182.0;
+      value = ChannelValue(record, ch);
+      for (const std::uint32_t near : {raw * kWide - 1, raw * kWide + 1}) wide_raws.push_back(near);
+    }
+    std::sort(values.begin(), values.end());
+    if (values[1] == values[2]) values[2] = std::nextafter(values[2], 1e300);  // yellow_low < yellow_high
+    limits.Set(ch, GetParam().limits(values));
+  }
+  const auto check = [&](const TelemetryRecord& record, const std::string& what) {
+    const Limits::RecordBands bands = limits.JudgeRecord(record);
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+      const LimitLevel level = limits.Level(ch, ChannelValue(record, ch));
+      const bool red = (bands.red >> ch & 1) != 0;
+      const bool yellow = (bands.yellow >> ch & 1) != 0;
+      if (red != (level == LimitLevel::kRed) || yellow != (level == LimitLevel::kYellow)) {
+        ADD_FAILURE() << ChannelColumnName(ch) << " of " << what << ": value "
+                      << ChannelValue(record, ch) << " judged red " << red << ", yellow "
+                      << yellow << " instead of level " << static_cast<int>(level);
+        return false;
+      }
+    }
+    return true;
+  };
+  TelemetryRecord record;
+  for (std::uint32_t raw = 0; raw <= 0xFFFF; ++raw) {
+    SetEveryField(record, static_cast<std::uint16_t>(raw), raw * kWide);
+    record.heading = raw / 182.0;
+    if (!check(record, "raw value " + std::to_string(raw))) return;
+  }
+  for (const std::uint32_t wide : wide_raws) {
+    SetEveryField(record, 0, wide);
+    if (!check(record, "32-bit raw value " + std::to_string(wide))) return;
+  }
+  // The field strength of magnetometer values apart, and every other channel's value again.
+  std::uniform_int_distribution<int> any_byte(0, 0xFF);
+  for (int n = 0; n < 200000; ++n) {
+    for (std::uint8_t& byte : record.sample) byte = static_cast<std::uint8_t>(any_byte(random));
+    if (!check(record, "random sample " + std::to_string(n))) return;
+  }
+}
+
+constexpr double kFar = 1e300;
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, JudgeRecordTest,
+    ::testing::Values(
+        RawLimitsCase{"at_values",
+                      [](const std::array<double, 4>& v) {
+                        return ChannelLimits{v[0], v[1], v[2], v[3]};
+                      }},
+        RawLimitsCase{"just_beside_values",
+                      [](const std::array<double, 4>& v) {
+                        return ChannelLimits{std::nextafter(v[0], -kFar),
+                                             std::nextafter(v[1], kFar),
+                                             std::nextafter(v[2], -kFar) > v[1]
+                                                 ? std::nextafter(v[2], -kFar)
+                                                 : v[2],
+                                             std::nextafter(v[3], kFar)};
+                      }},
+        RawLimitsCase{"without_yellow",
+                      [](const std::array<double, 4>& v) {
+                        return ChannelLimits{v[0], std::nullopt, std::nullopt, v[3]};
+                      }},
+        RawLimitsCase{"without_red",
+                      [](const std::array<double, 4>& v) {
+                        return ChannelLimits{std::nullopt, v[1], v[2], std::nullopt};
+                      }},
+        RawLimitsCase{"every_value_below_red_low",
+                      [](const std::array<double, 4>&) {
+                        return ChannelLimits{1e12, 1e12, 2e12, std::nullopt};
+                      }},
+        RawLimitsCase{"every_value_above_yellow_high",
+                      [](const std::array<double, 4>&) {
+                        return ChannelLimits{std::nullopt, -2e12, -1e12, 1e12};
+                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace oribi2

@@ -161,7 +161,9 @@ TEST(ShareServerTest, ChecksCertificatesAgainstTheAuthorityGiven) {
     // The system's store does not know the test's authority: a failure, tried again.
     ShareServer sharing(OptionsFor(server.Url(), dir / "outbox"));
     for (const SharedFrame& f : frames) sharing.Offer(f);
-    EXPECT_FALSE(sharing.WaitUntilDone(300ms));
+    // However long the handshake takes on a busy machine.
+    EXPECT_TRUE(testing::WaitFor([&] { return !sharing.Counts().last_failure.empty(); }));
+    EXPECT_FALSE(sharing.WaitUntilDone(0ms));
     sharing.Stop();
     EXPECT_NE(sharing.Counts().last_failure.find("certificate"), std::string::npos)
         << sharing.Counts().last_failure;
