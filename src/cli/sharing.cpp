@@ -3,15 +3,15 @@
 
 #include <charconv>
 #include <ostream>
-#include <set>
+#include <optional>
 
 #include "cli/exit_status.h"
 #include "cli/tool_message.h"
 #include "decoding/decoder.h"
-#include "decoding/utc_text.h"
 #include "live/live_session.h"
 #include "share/outbox.h"
 #include "share/share_server.h"
+#include "share/share_servers.h"
 #include "share/sids_form.h"
 
 namespace oribi2 {
@@ -19,11 +19,6 @@ namespace {
 
 std::filesystem::path PathOf(const std::string& arg) {
   return std::filesystem::path(std::u8string(arg.begin(), arg.end()));
-}
-
-std::string DelayText(std::chrono::milliseconds delay) {
-  if (delay < std::chrono::seconds(1)) return std::to_string(delay.count()) + " ms";
-  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(delay).count()) + " s";
 }
 
 std::string WaitProblem(const std::string& text, std::int64_t& seconds) {
@@ -59,11 +54,7 @@ std::string ShareUsageProblem(const ShareRequest& request) {
       if (given) return std::string(name) + " needs --share";
     }
   }
-  std::set<std::string> seen;
-  for (const std::string& url : request.urls) {
-    if (const std::string problem = ServerUrlProblem(url); !problem.empty()) return problem;
-    if (!seen.insert(url).second) return "--share " + url + " is given twice";
-  }
+  if (const std::string problem = ServerListProblem(request.urls); !problem.empty()) return problem;
   if (!request.station) return "--share needs --station (the station's call sign)";
   if (const std::string problem = CallSignProblem(*request.station); !problem.empty()) {
     return problem;
@@ -102,94 +93,80 @@ struct ToolSharing::State : BeaconListener {
     if (request.wait) WaitProblem(*request.wait, seconds);
     wait = std::chrono::seconds(seconds);
     if (dry_run) return;
-    const std::filesystem::path outboxes =
+    ShareSetup setup;
+    setup.urls = request.urls;
+    setup.station = station;
+    setup.outboxes =
         request.outbox ? PathOf(*request.outbox) : DefaultOutboxes(LiveSession::kProgramFolder);
+    if (request.ca_file) setup.ca_file = PathOf(*request.ca_file);
+    setup.timing.first_retry = request.first_retry;
+    setup.timing.sync_interval = request.sync_interval;
+    servers.emplace(setup);
+    // In the order given, as each server opens or not.
+    auto refused = servers->Refused().begin();
+    auto opened = servers->Servers().begin();
     for (const std::string& url : request.urls) {
-      ShareServerOptions options;
-      options.url = url;
-      options.outbox_folder = OutboxFolder(outboxes, url);
-      if (request.ca_file) options.ca_file = PathOf(*request.ca_file);
-      options.station = station;
-      options.timing.first_retry = request.first_retry;
-      options.timing.sync_interval = request.sync_interval;
-      auto server = std::make_unique<ShareServer>(std::move(options));
-      if (!server->Problem().empty()) {
-        ToolMessage(err) << url << ": not shared: " << Name(server->Problem()) << std::endl;
+      if (refused != servers->Refused().end() && refused->url == url) {
+        ToolMessage(err) << url << ": not shared: " << Name(refused->problem) << std::endl;
         failed = true;
+        ++refused;
         continue;
       }
-      if (const std::int64_t earlier = server->Counts().waiting; earlier > 0) {
+      if (const std::int64_t earlier = (*opened++)->Counts().waiting; earlier > 0) {
         ToolMessage(err) << url << ": " << earlier
                          << " frames waiting in the outbox from an earlier run, sent first"
                          << std::endl;
       }
-      servers.push_back(std::move(server));
     }
   }
 
   void BeaconAppended(std::span<const std::uint8_t> frame, RecordTime time) override {
+    if (!dry_run) {
+      servers->BeaconAppended(frame, time);
+      return;
+    }
     if (!time.FromStamp()) {
-      ++left_out;
+      ++dry_left_out;
       return;
     }
-    SharedFrame shared{time.Millis(), std::vector<std::uint8_t>(frame.begin(), frame.end())};
-    if (dry_run) {
-      const std::string form = SidsForm(station, shared);
-      for (const std::string& url : urls) out << "POST " << url << " " << form << "\n";
-      return;
-    }
-    for (std::size_t i = 0; i + 1 < servers.size(); ++i) servers[i]->Offer(shared);
-    if (!servers.empty()) servers.back()->Offer(std::move(shared));
+    const std::string form =
+        SidsForm(station, {time.Millis(), std::vector<std::uint8_t>(frame.begin(), frame.end())});
+    for (const std::string& url : urls) out << "POST " << url << " " << form << "\n";
+  }
+
+  const std::vector<std::unique_ptr<ShareServer>>& Servers() const {
+    static const std::vector<std::unique_ptr<ShareServer>> none;
+    return servers ? servers->Servers() : none;
   }
 
   void ShowProgress() {
-    for (const auto& server : servers) {
+    for (const auto& server : Servers()) {
       for (const ShareEvent& e : server->TakeEvents()) {
-        std::ostream& line = ToolMessage(err) << server->Url() << ": ";
-        switch (e.kind) {
-          case ShareEvent::Kind::kFailing:
-            line << "not delivered: " << e.text << "; trying again in " << DelayText(e.retry_in);
-            break;
-          case ShareEvent::Kind::kReachedAgain:
-            line << "delivering again";
-            break;
-          case ShareEvent::Kind::kRefused:
-            line << "frame of " << UtcText(e.millis, UtcForm::kIso) << " refused: " << e.text;
-            break;
-          case ShareEvent::Kind::kNotStored:
-            line << "outbox not written: " << e.text;
-            break;
-        }
-        line << std::endl;
+        ToolMessage(err) << server->Url() << ": " << ShareEventText(e) << std::endl;
       }
     }
   }
 
   int Finish() {
+    const std::int64_t left_out = servers ? servers->LeftOut() : dry_left_out;
     if (left_out > 0) {
       ToolMessage(err) << left_out
                        << (left_out == 1 ? " beacon" : " beacons")
                        << " without a reception stamp left out of sharing" << std::endl;
     }
     const auto until = std::chrono::steady_clock::now() + wait;
-    for (const auto& server : servers) {
+    for (const auto& server : Servers()) {
       while (!server->WaitUntilDone(std::chrono::milliseconds(100))) {
         ShowProgress();
         if (std::chrono::steady_clock::now() >= until) break;
       }
     }
-    for (const auto& server : servers) server->Stop();
+    for (const auto& server : Servers()) server->Stop();
     ShowProgress();
     int status = failed ? kExitFailed : kExitOk;
-    for (const auto& server : servers) {
+    for (const auto& server : Servers()) {
       const ShareCounts c = server->Counts();
-      std::ostream& line = ToolMessage(err)
-                           << server->Url() << ": " << c.accepted << " accepted, " << c.refused
-                           << " refused, " << c.waiting << " waiting in the outbox";
-      if (c.already_accepted > 0) line << ", " << c.already_accepted << " accepted before";
-      if (c.not_stored > 0) line << ", " << c.not_stored << " not stored";
-      if (c.waiting > 0 && !c.last_failure.empty()) line << " (last failure: " << c.last_failure << ")";
-      line << std::endl;
+      ToolMessage(err) << server->Url() << ": " << ShareCountsText(c) << std::endl;
       if (c.refused > 0 || c.not_stored > 0) status = kExitFailed;
     }
     out.flush();
@@ -202,8 +179,8 @@ struct ToolSharing::State : BeaconListener {
   bool dry_run;
   std::vector<std::string> urls;
   std::chrono::seconds wait{30};
-  std::vector<std::unique_ptr<ShareServer>> servers;
-  std::int64_t left_out = 0;
+  std::optional<ShareServers> servers;
+  std::int64_t dry_left_out = 0;
   bool failed = false;
 };
 

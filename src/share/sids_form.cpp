@@ -3,6 +3,7 @@
 
 #include <array>
 #include <charconv>
+#include <set>
 #include <cmath>
 
 #include "decoding/utc_text.h"
@@ -66,19 +67,22 @@ std::string SidsForm(const StationSettings& station, const SharedFrame& frame) {
   return body;
 }
 
-std::string CallSignProblem(std::string_view text) {
-  if (text.empty()) return "--station needs a call sign";
-  if (text.size() > 20) return "--station takes a call sign of at most 20 characters";
+std::string CallSignProblem(std::string_view text, std::string_view field) {
+  const std::string name(field);
+  if (text.empty()) return name + " needs a call sign";
+  if (text.size() > 20) return name + " takes a call sign of at most 20 characters";
   for (const char c : text) {
     const bool fits = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                       c == '-' || c == '/';
-    if (!fits) return "--station takes letters, digits, '-' and '/' only";
+    if (!fits) return name + " takes letters, digits, '-' and '/' only";
   }
   return "";
 }
 
-std::string ParsePosition(std::string_view text, double& latitude, double& longitude) {
-  const std::string problem = "--position needs LAT,LON in decimal degrees (52.52,13.405)";
+std::string ParsePosition(std::string_view text, double& latitude, double& longitude,
+                          std::string_view field) {
+  const std::string name(field);
+  const std::string problem = name + " needs LAT,LON in decimal degrees (52.52,13.405)";
   const std::size_t comma = text.find(',');
   if (comma == std::string_view::npos) return problem;
   double lat = 0;
@@ -86,35 +90,45 @@ std::string ParsePosition(std::string_view text, double& latitude, double& longi
   if (!ParseDouble(text.substr(0, comma), lat) || !ParseDouble(text.substr(comma + 1), lon)) {
     return problem;
   }
-  if (lat < -90 || lat > 90) return "--position: the latitude lies within -90 to 90";
-  if (lon < -180 || lon > 180) return "--position: the longitude lies within -180 to 180";
+  if (lat < -90 || lat > 90) return name + ": the latitude lies within -90 to 90";
+  if (lon < -180 || lon > 180) return name + ": the longitude lies within -180 to 180";
   latitude = lat;
   longitude = lon;
   return "";
 }
 
-std::string ParseNoradId(std::string_view text, std::int64_t& id) {
+std::string ParseNoradId(std::string_view text, std::int64_t& id, std::string_view field) {
   std::int64_t n = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
   if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || n < 1) {
-    return "--norad-id needs the satellite's catalogue number (a whole number from 1)";
+    return std::string(field) +
+           " needs the satellite's catalogue number (a whole number from 1)";
   }
   id = n;
   return "";
 }
 
-std::string ServerUrlProblem(std::string_view url) {
+std::string ServerUrlProblem(std::string_view url, std::string_view field) {
   for (const std::string_view scheme : {"http://", "https://"}) {
     if (url.substr(0, scheme.size()) == scheme && url.size() > scheme.size()) {
       for (const char c : url) {
         if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) {
-          return "--share takes a URL without spaces or control characters";
+          return std::string(field) + " takes a URL without spaces or control characters";
         }
       }
       return "";
     }
   }
-  return "--share needs an http:// or https:// URL";
+  return std::string(field) + " needs an http:// or https:// URL";
+}
+
+std::string ServerListProblem(const std::vector<std::string>& urls, std::string_view field) {
+  std::set<std::string_view> seen;
+  for (const std::string& url : urls) {
+    if (std::string problem = ServerUrlProblem(url, field); !problem.empty()) return problem;
+    if (!seen.insert(url).second) return std::string(field) + " " + url + " is given twice";
+  }
+  return "";
 }
 
 }  // namespace oribi2

@@ -36,13 +36,19 @@ std::string FormEscaped(std::string_view text);
 // latitude.
 std::string SidsForm(const StationSettings& station, const SharedFrame& frame);
 
-// Why the text cannot be the setting, as a usage problem; "" when it can. A call sign is 1 to
-// 20 letters, digits, "-" or "/"; a position is "LAT,LON" in decimal degrees (north and east
-// positive) within -90..90 and -180..180; a catalogue number is a whole number from 1 on.
-std::string CallSignProblem(std::string_view text);
-std::string ParsePosition(std::string_view text, double& latitude, double& longitude);
-std::string ParseNoradId(std::string_view text, std::int64_t& id);
+// Why the text cannot be the setting, as a usage problem that starts with `field`, the name the
+// user knows the setting by; "" when it can. A call sign is 1 to 20 letters, digits, "-" or "/";
+// a position is "LAT,LON" in decimal degrees (north and east positive) within -90..90 and
+// -180..180; a catalogue number is a whole number from 1 on.
+std::string CallSignProblem(std::string_view text, std::string_view field = "--station");
+std::string ParsePosition(std::string_view text, double& latitude, double& longitude,
+                          std::string_view field = "--position");
+std::string ParseNoradId(std::string_view text, std::int64_t& id,
+                         std::string_view field = "--norad-id");
 // A server's address: "http://" or "https://" and a host at least.
-std::string ServerUrlProblem(std::string_view url);
+std::string ServerUrlProblem(std::string_view url, std::string_view field = "--share");
+// Each address sound, and none of them given twice.
+std::string ServerListProblem(const std::vector<std::string>& urls,
+                              std::string_view field = "--share");
 
 }  // namespace oribi2

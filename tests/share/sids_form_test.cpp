@@ -100,5 +100,23 @@ TEST(SidsSettingsTest, CallSignsAndCatalogueNumbers) {
   EXPECT_NE(ServerUrlProblem("http://a b/"), "");
 }
 
+// The window names its fields as the user reads them; the batch tool names its options.
+TEST(SidsSettingsTest, ProblemsNameTheFieldTheyAreAbout) {
+  double lat = 0;
+  double lon = 0;
+  std::int64_t id = 0;
+  EXPECT_EQ(CallSignProblem("DL1 ABC", "Call sign"),
+            "Call sign takes letters, digits, '-' and '/' only");
+  EXPECT_EQ(ParsePosition("52.5,181", lat, lon, "Position"),
+            "Position: the longitude lies within -180 to 180");
+  EXPECT_EQ(ParseNoradId("ISS", id, "NORAD ID"),
+            "NORAD ID needs the satellite's catalogue number (a whole number from 1)");
+  EXPECT_EQ(ServerListProblem({"http://a/", "https://b/", "http://a/"}, "Server"),
+            "Server http://a/ is given twice");
+  EXPECT_EQ(ServerListProblem({"http://a/", "b"}, "Server"),
+            "Server needs an http:// or https:// URL");
+  EXPECT_EQ(ServerListProblem({"http://a/", "https://b/"}), "");
+}
+
 }  // namespace
 }  // namespace oribi2

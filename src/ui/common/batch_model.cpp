@@ -57,6 +57,12 @@ void BatchModel::AddMessage(const StatusMessage& text) {
 
 void BatchModel::ShowLimitsSummary(const QString& summary) { emit LimitsSummaryChanged(summary); }
 
+void BatchModel::ShowSharing(const QString& text) {
+  if (text == sharing_) return;
+  sharing_ = text;
+  emit SharingChanged(text);
+}
+
 void BatchModel::SetBusy(Activity activity) {
   if (activity == activity_) return;
   activity_ = activity;

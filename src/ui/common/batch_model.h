@@ -22,7 +22,7 @@ inline constexpr int kRunEndChartChannel = channel::kBatteryVoltage;
 // The batch as the window shows it: the record on show and the range the scroll bar offers, the
 // charted channel, the limits in use, the status line and every message of the session, the logs
 // the outputs are named after and what the program is busy with. The window's features (panel,
-// chart, open, live, limits) edit it and follow its signals; they never hold each other.
+// chart, open, live, limits, share) edit it and follow its signals; they never hold each other.
 class BatchModel : public QObject {
   Q_OBJECT
 
@@ -77,6 +77,10 @@ class BatchModel : public QObject {
   const std::vector<Message>& Messages() const { return messages_; }
   // The status line's standing tooltip: the batch against its limits. Empty: none.
   void ShowLimitsSummary(const QString& summary);
+  // How sharing stands with each server, shown on the status line after the status while
+  // frames are shared. Empty: nothing is.
+  void ShowSharing(const QString& text);
+  const QString& SharingText() const { return sharing_; }
 
   // The log the outputs are named after (the one decoded last, or the live session's file),
   // and the logs of the batch, which a cancelled Open decodes again.
@@ -111,6 +115,7 @@ class BatchModel : public QObject {
   void StatusChanged(const QString& text, const QString& details);
   void MessageAdded(const oribi2::ui::Message& message);
   void LimitsSummaryChanged(const QString& summary);
+  void SharingChanged(const QString& text);
   void BusyChanged(BatchModel::Activity activity);
   void BatchStarted();
   void RecordsArrived(std::int64_t first, std::int64_t last);
@@ -127,6 +132,7 @@ class BatchModel : public QObject {
   int chart_channel_ = kRunEndChartChannel;
   std::optional<Limits> limits_;
   QString status_;
+  QString sharing_;
   std::vector<Message> messages_;
   QString current_file_;
   QStringList queue_;

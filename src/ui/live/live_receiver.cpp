@@ -87,6 +87,8 @@ void LiveReceiver::Start(const LiveChoice& choice) {
 
   // A new batch, as Open starts one.
   LiveSession& session = decoder_.StartSession(options);
+  // The worker is idle: the session's first bytes reach it after this.
+  decoder_.SetBeaconListener(beacon_listener_);
   records_file_ = session.RecordsFile();
   const News opened = NewsOf(decoder_);
   inbox_ = std::make_shared<Inbox>();
@@ -321,6 +323,7 @@ bool LiveReceiver::Stop() {
         Ended ended;
         // A frame in progress makes no record, live or from the capture.
         ended.end = decoder.EndSession(/*write_table=*/true);
+        decoder.SetBeaconListener(nullptr);
         std::error_code ec;
         ended.have_file = ended.end.captured ? !ended.end.nothing_received
                                              : std::filesystem::is_regular_file(ended.end.file, ec);

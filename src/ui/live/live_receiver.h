@@ -44,6 +44,9 @@ class LiveReceiver : public QObject {
                LiveQuestion* question);
   ~LiveReceiver() override;
   void SetQuestion(LiveQuestion* question) { question_ = question; }
+  // Told of each beacon of every session from its start to its end, on the worker (the
+  // decoding thread); it must outlive the receiver's sessions. Null: no one.
+  void SetBeaconListener(BeaconListener* listener) { beacon_listener_ = listener; }
 
   // File > "Receive Live…": asks for the source, then receives from it.
   void ReceiveLive();
@@ -106,6 +109,7 @@ class LiveReceiver : public QObject {
   BatchWorker& worker_;
   LiveQuestion* question_;
   OpenHistory history_;
+  BeaconListener* beacon_listener_ = nullptr;
 
   bool receiving_ = false;
   std::filesystem::path records_file_;

@@ -129,6 +129,8 @@ void MainWindow::BuildMenus() {
   stop_receiving_action_ = file_menu_->addAction(QStringLiteral("&Stop Receiving"));
   stop_receiving_action_->setObjectName(QStringLiteral("StopReceivingAction"));
   stop_receiving_action_->setEnabled(false);
+  share_action_ = file_menu_->addAction(QStringLiteral("Share &Frames\u2026"));
+  share_action_->setObjectName(QStringLiteral("ShareFramesAction"));
   recent_menu_ = file_menu_->addMenu(QStringLiteral("Recent &Batches"));
   recent_menu_->setObjectName(QStringLiteral("RecentMenu"));
   connect(recent_menu_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
@@ -205,6 +207,8 @@ void MainWindow::ConnectMenus() {
   connect(open_action_, &QAction::triggered, this, [this] { commands_->Open().OpenLogs(); });
   connect(receive_action_, &QAction::triggered, this, [this] { commands_->Live().ReceiveLive(); });
   connect(stop_receiving_action_, &QAction::triggered, this, [this] { commands_->Live().Stop(); });
+  connect(share_action_, &QAction::triggered, this,
+          [this] { commands_->Sharing().ShareFrames(); });
   connect(&commands_->Live(), &LiveReceiver::ReceivingChanged, this, [this](bool receiving) {
     receive_action_->setEnabled(!receiving);
     stop_receiving_action_->setEnabled(receiving);
@@ -378,12 +382,22 @@ void MainWindow::FollowModel() {
     record_scroll_bar_->setValue(model_.Position());
   });
   connect(&model_, &BatchModel::ChartChannelChanged, this, &MainWindow::ShowChartChoice);
+  // The status, then how sharing stands while frames are shared.
+  const auto show_status_line = [this] {
+    const QString& status = model_.StatusText();
+    const QString& sharing = model_.SharingText();
+    status_line_->setText(sharing.isEmpty()  ? status
+                          : status.isEmpty() ? sharing
+                                             : status + QStringLiteral(" | ") + sharing);
+    // A new text has no details of its own already.
+    if (!status_details_.isEmpty()) status_line_->SetDetails(status_details_);
+  };
   connect(&model_, &BatchModel::StatusChanged, this,
-          [this](const QString& text, const QString& details) {
-            status_line_->setText(text);
-            // A new text has no details of its own already.
-            if (!details.isEmpty()) status_line_->SetDetails(details);
+          [this, show_status_line](const QString&, const QString& details) {
+            status_details_ = details;
+            show_status_line();
           });
+  connect(&model_, &BatchModel::SharingChanged, this, show_status_line);
   // A failure is read whole at once, whatever the status line can show of it.
   connect(&model_, &BatchModel::MessageAdded, this, [this](const Message& message) {
     if (message.kind == MessageKind::kFailure) ShowMessages(/*take_focus=*/false);

@@ -161,12 +161,15 @@ class MainWindow : public QMainWindow, public WindowView {
   ChannelChart* chart_ = nullptr;
   FittedLineEdit* record_position_ = nullptr;
   FittedLineEdit* status_line_ = nullptr;
+  // The details of the status shown, kept while the sharing's part changes.
+  QString status_details_;
   RecordScrollBar* record_scroll_bar_ = nullptr;
   QFrame* menu_rule_ = nullptr;
   QMenu* file_menu_ = nullptr;
   QAction* open_action_ = nullptr;
   QAction* receive_action_ = nullptr;
   QAction* stop_receiving_action_ = nullptr;
+  QAction* share_action_ = nullptr;
   QMenu* recent_menu_ = nullptr;
   QAction* load_limits_action_ = nullptr;
   QAction* clear_limits_action_ = nullptr;

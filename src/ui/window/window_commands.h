@@ -14,14 +14,16 @@
 #include "ui/open/file_commands.h"
 #include "ui/open/open_command.h"
 #include "ui/panel/record_view.h"
+#include "ui/share/share_dialog.h"
+#include "ui/share/window_sharing.h"
 
 namespace oribi2::ui {
 
 class ChannelChart;
 
 // The window's features beyond its own widgets, with the real dialogs: Open with the busy
-// pointer, the panel's record view, the "TLM File" menu, the chart's context menu, the limits
-// and live reception. Created once by the window, whose menu actions call them; they meet only
+// pointer, the panel's record view, the "TLM File" menu, the chart's context menu, the limits,
+// live reception and the sharing of what it receives. Created once by the window, whose menu actions call them; they meet only
 // in the model.
 class WindowCommands {
  public:
@@ -35,6 +37,7 @@ class WindowCommands {
   ChartCommands& Chart() { return chart_; }
   LiveReceiver& Live() { return live_; }
   LimitsMonitor& Limits() { return limits_; }
+  WindowSharing& Sharing() { return sharing_; }
   BatchWorker& Worker() { return worker_; }
   FramesFeature& Frames() { return frames_; }
 
@@ -49,12 +52,15 @@ class WindowCommands {
   QtSaveDialog save_dialog_;
   QtLimitsDialog limits_dialog_;
   QtLiveQuestion live_question_;
+  QtShareQuestion share_question_;
   // The monitor first: a run's records are judged before the panel shows one of them.
   LimitsMonitor limits_;
   RecordView view_;
   OpenCommand open_;
   FileCommands files_;
   ChartCommands chart_;
+  // Before the receiver, which tells it its sessions' beacons.
+  WindowSharing sharing_;
   LiveReceiver live_;
   FramesFeature frames_;
 };

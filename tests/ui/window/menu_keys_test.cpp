@@ -61,7 +61,7 @@ TEST_P(MenuKeysTableTest, EveryEntryHasItsKey) {
 
 INSTANTIATE_TEST_SUITE_P(Menus, MenuKeysTableTest,
                          ::testing::Values(MenuKeys{nullptr, "FTVI"},
-                                           MenuKeys{"FileMenu", "ORSBLCX"},
+                                           MenuKeys{"FileMenu", "ORSFBLCX"},
                                            MenuKeys{"ExportMenu", "TMA"},
                                            MenuKeys{"ViewMenu", "MF"},
                                            MenuKeys{"RecentMenu", "12345678"},
