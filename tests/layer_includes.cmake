@@ -30,7 +30,6 @@ endforeach()
 # Inside the window's layer the features stand side by side: a feature folder includes only
 # itself, the common folder (with the batch model) and the core; only the window composes them,
 # and nothing but the program includes the window.
-set(ui_features panel chart open live limits share frames)
 file(GLOB_RECURSE ui_sources ${SOURCE_DIR}/ui/*.h ${SOURCE_DIR}/ui/*.cpp)
 foreach(source ${ui_sources})
   file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
