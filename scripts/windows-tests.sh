@@ -34,4 +34,8 @@ trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 # The windows preset of CMakePresets.json, in the folder asked for.
 cmake --preset windows -B "$build"
 cmake --build "$build" -j2
-ctest --test-dir "$build" --output-on-failure -j2
+# Once in about ten runs a receiving test's process stopped under wine64 with wine's debugger
+# attached and waiting; it did not recur in repeated runs of that test. A test that hangs is
+# stopped after 3 minutes, and a failed test runs once more, so such a stop cannot hold up CI;
+# a test that fails twice still fails.
+ctest --test-dir "$build" --output-on-failure -j2 --timeout 180 --repeat until-pass:2
