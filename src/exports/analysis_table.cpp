@@ -18,6 +18,7 @@
 
 #include "decoding/channel_table.h"
 #include "decoding/channel_values.h"
+#include "exports/calibrated_texts.h"
 #include "exports/display_text.h"
 #include "exports/number_text.h"
 #include "exports/text_file_writer.h"
@@ -141,50 +142,20 @@ char* WriteGeneralNumber(char* out, double value) {
   return out + slow.size();
 }
 
-// Channels whose value is offset - raw * factor of a 16-bit raw value.
-constexpr int kFirstCalibrated = 5;
-constexpr int kCalibratedChannels = 12;
-constexpr bool CalibratedChannel(int ch) {
-  return Channel(ch).calibration == Calibration::kOffsetMinus;
-}
-static_assert([] {
-  for (int ch = 0; ch < kChannelCount; ++ch) {
-    const bool in_range = ch >= kFirstCalibrated && ch < kFirstCalibrated + kCalibratedChannels;
-    if (CalibratedChannel(ch) != in_range) return false;
-    if (in_range && Channel(ch).source != ChannelSource::kU16) return false;
-  }
-  return true;
-}());
-
-// The texts of each calibrated channel's recent raw values, per thread: a value is made from
-// its raw value alone, and telemetry repeats few of them, so most texts are copied, not made.
-// All zero at first: empty.
-struct CalibratedTexts {
-  struct Entry {
-    std::uint32_t raw_plus_one;  // 0: empty
-    std::uint8_t length;
-    char text[27];
-  };
-  static constexpr std::size_t kEntries = 64;  // by the raw value's low bits
-  std::array<std::array<Entry, kEntries>, kCalibratedChannels> channels;
-};
-thread_local CalibratedTexts t_calibrated_texts;
+thread_local CalibratedTexts<27> t_calibrated_texts;
 
 template <int Ch>
 char* WriteCalibratedField(char* out, double value, const TelemetryRecord& record) {
-  constexpr auto kAt = static_cast<std::size_t>(Channel(Ch).position - kFirstSamplePosition);
-  const std::uint32_t raw = static_cast<std::uint32_t>(record.sample[kAt] << 8) |
-                            record.sample[kAt + 1];
-  CalibratedTexts::Entry& entry =
-      t_calibrated_texts.channels[Ch - kFirstCalibrated][raw % CalibratedTexts::kEntries];
-  if (entry.raw_plus_one == raw + 1) {
+  const std::uint32_t raw = CalibratedRaw<Ch>(record);
+  auto& entry = t_calibrated_texts.Of(Ch, raw);
+  if (entry.key == raw + 1) {
     std::memcpy(out, entry.text, sizeof entry.text);  // within the field's room
     return out + entry.length;
   }
   char* const end = WriteGeneralNumber(out, value);
   const auto length = static_cast<std::size_t>(end - out);
   if (length <= sizeof entry.text) {
-    entry.raw_plus_one = raw + 1;
+    entry.key = raw + 1;
     entry.length = static_cast<std::uint8_t>(length);
     std::memcpy(entry.text, out, length);
   }

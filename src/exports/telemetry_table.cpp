@@ -8,6 +8,7 @@
 
 #include "decoding/channel_table.h"
 #include "decoding/channel_values.h"
+#include "exports/calibrated_texts.h"
 #include "exports/number_text.h"
 #include "exports/output_path.h"
 
@@ -113,46 +114,16 @@ char* WriteWholeFixedText(char* out, double value, char decimal_separator) {
   return point + 3;
 }
 
-// Channels whose value is offset - raw * factor of a 16-bit raw value.
-constexpr bool CalibratedChannel(int ch) {
-  return Channel(ch).calibration == Calibration::kOffsetMinus &&
-         Channel(ch).source == ChannelSource::kU16;
-}
-constexpr int kFirstCalibrated = 5;
-constexpr int kCalibratedChannels = 12;
-static_assert([] {
-  for (int ch = 0; ch < kTableChannels; ++ch) {
-    const bool in_range = ch >= kFirstCalibrated && ch < kFirstCalibrated + kCalibratedChannels;
-    if (CalibratedChannel(ch) != in_range) return false;
-  }
-  return true;
-}());
-
-// The fixed texts of each calibrated channel's recent raw values, per thread: a value is made
-// from its raw value alone, and telemetry repeats few of them, so most texts are copied, not
-// made. All zero at first: empty.
-struct CalibratedTexts {
-  struct Entry {
-    std::uint32_t key;  // raw value + 1 and the separator above it; 0: empty
-    std::uint8_t length;
-    char text[kFixedTextFastRoom];
-  };
-  static constexpr std::size_t kEntries = 64;  // by the raw value's low bits
-  std::array<std::array<Entry, kEntries>, kCalibratedChannels> channels;
-};
-thread_local CalibratedTexts t_calibrated_texts;
+thread_local CalibratedTexts<kFixedTextFastRoom> t_calibrated_texts;
 
 // The fixed text of a calibrated channel; null when it needs the string path.
 template <int Ch>
 char* WriteCalibratedFixedText(char* out, double value, const TelemetryRecord& record,
                                char decimal_separator) {
-  constexpr auto kAt = static_cast<std::size_t>(Channel(Ch).position - kFirstSamplePosition);
-  const std::uint32_t raw =
-      static_cast<std::uint32_t>(record.sample[kAt] << 8) | record.sample[kAt + 1];
+  const std::uint32_t raw = CalibratedRaw<Ch>(record);
   const std::uint32_t key =
       (raw + 1) | static_cast<std::uint32_t>(static_cast<unsigned char>(decimal_separator)) << 17;
-  CalibratedTexts::Entry& entry =
-      t_calibrated_texts.channels[Ch - kFirstCalibrated][raw % CalibratedTexts::kEntries];
+  auto& entry = t_calibrated_texts.Of(Ch, raw);
   if (entry.key == key) {
     std::memcpy(out, entry.text, sizeof entry.text);  // within the field's room
     return out + entry.length;
